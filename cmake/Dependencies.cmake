@@ -1,0 +1,12 @@
+# zlib: the system's on Linux, the static MinGW build for Windows.
+if(WIN32)
+  find_library(QOV_ZLIB NAMES libz.a REQUIRED)
+  find_path(QOV_ZLIB_INCLUDE zlib.h REQUIRED)
+  add_library(qov_zlib INTERFACE)
+  target_link_libraries(qov_zlib INTERFACE ${QOV_ZLIB})
+  target_include_directories(qov_zlib INTERFACE ${QOV_ZLIB_INCLUDE})
+else()
+  find_package(ZLIB REQUIRED)
+  add_library(qov_zlib INTERFACE)
+  target_link_libraries(qov_zlib INTERFACE ZLIB::ZLIB)
+endif()

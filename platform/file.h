@@ -1,0 +1,54 @@
+// Reading files: positioned reads of an open file, and read-only mappings.
+// Both close what they opened on every path, at the latest when destroyed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qov::platform {
+
+class CReadOnlyFile {
+public:
+  CReadOnlyFile() = default;
+  CReadOnlyFile(const CReadOnlyFile&) = delete;
+  CReadOnlyFile& operator=(const CReadOnlyFile&) = delete;
+  ~CReadOnlyFile() { close(); }
+
+  // Opens an existing file for reading; others may read and write it meanwhile.
+  bool open(const char* path);
+  bool isOpen() const { return m_handle != kClosed; }
+  // The file's size in bytes, or -1 on failure.
+  int64_t size() const;
+  // Reads up to n bytes at offset; returns the number read, -1 on failure.
+  int64_t readAt(int64_t offset, void* buffer, size_t n) const;
+  void close();
+
+private:
+  static constexpr intptr_t kClosed = -1;
+  intptr_t m_handle = kClosed;
+};
+
+// A whole file mapped read-only; on Windows other writers are refused meanwhile.
+class CFileMapping {
+public:
+  CFileMapping() = default;
+  CFileMapping(const CFileMapping&) = delete;
+  CFileMapping& operator=(const CFileMapping&) = delete;
+  ~CFileMapping() { close(); }
+
+  bool open(const char* path);
+  bool isOpen() const { return m_open; }
+  // An empty file maps to a null data pointer and size 0.
+  const uint8_t* data() const { return m_data; }
+  size_t size() const { return m_size; }
+  void close();
+
+private:
+  const uint8_t* m_data = nullptr;
+  size_t m_size = 0;
+  bool m_open = false;
+  intptr_t m_file = -1;
+  intptr_t m_mapping = 0;
+};
+
+}  // namespace qov::platform

@@ -1,0 +1,15 @@
+// What the launcher asks of its own process.
+#pragma once
+
+#include <string>
+
+namespace qov::platform {
+
+// Full path of the running executable; empty when it cannot be had.
+std::string executablePath();
+
+// The process's current directory, without a trailing separator unless it
+// is a root; empty when it cannot be had.
+std::string currentDirectory();
+
+}  // namespace qov::platform

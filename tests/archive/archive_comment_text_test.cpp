@@ -1,0 +1,67 @@
+#include "archive/archive_comment_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/scratch_directory.h"
+
+namespace qov {
+namespace {
+
+// An end record (no entries) whose length field says commentLength, followed
+// by the comment bytes.
+std::string endRecord(const std::string& comment, size_t commentLength) {
+  std::string record("PK\x05\x06", 4);
+  record.append(16, '\0');
+  record.push_back(char(commentLength & 0xFF));
+  record.push_back(char(commentLength >> 8));
+  return record + comment;
+}
+std::string endRecord(const std::string& comment) { return endRecord(comment, comment.size()); }
+
+std::string text(const CTextBuffer& t) { return std::string(t.data(), size_t(t.length())); }
+
+TEST(ArchiveCommentText, ReadsTheCommentAfterTheLastEndRecord) {
+  const std::string image(5000, 'M');  // stands for the launcher's program image
+  const std::string config = "mainclass com.example.Main\r\nminjre 1.6\r\n";
+  const std::string c2048(2048, 'c');
+  const std::string inner = endRecord("") + std::string(30, 'x');  // a signature 52 bytes before the end
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"configuration", image + endRecord(config), config},
+      {"empty comment", image + endRecord(""), ""},
+      {"2048 bytes", image + endRecord(c2048), c2048},
+      {"2049 bytes leave the record outside the window", image + endRecord(c2048 + "c"), ""},
+      {"appended bytes belong to the comment", image + endRecord("ab", 2) + "tail", "abtail"},
+      {"a signature inside the comment wins", image + endRecord("head" + inner), std::string(30, 'x')},
+      {"file of exactly one record", endRecord(""), ""},
+      {"file shorter than a record", "PK\x05\x06", ""},
+      {"no record at all", image, ""},
+      {"empty file", "", ""},
+  };
+  test::ScratchDirectory dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.write("tool.exe", c.file);
+    EXPECT_EQ(text(CArchiveCommentText(path.c_str())), c.expected) << c.what;
+  }
+}
+
+TEST(ArchiveCommentText, UnreadableFilesGiveTheEmptyText) {
+  test::ScratchDirectory dir;
+  EXPECT_EQ(CArchiveCommentText(dir.file("missing.exe").c_str()).length(), 0);
+  EXPECT_EQ(CArchiveCommentText(dir.path().string().c_str()).length(), 0);
+}
+
+TEST(ArchiveCommentText, TheRunningProgramHasNoComment) {
+  CArchiveCommentText own;
+  EXPECT_EQ(own.length(), 0);
+  EXPECT_EQ(own.data()[0], '\0');
+}
+
+}  // namespace
+}  // namespace qov

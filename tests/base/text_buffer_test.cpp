@@ -1,0 +1,152 @@
+#include "base/text_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qov {
+namespace {
+
+std::string str(const CTextBuffer& t) { return std::string(t.data(), size_t(t.length())); }
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+TEST(TextBuffer, Construction) {
+  EXPECT_EQ(CTextBuffer(nullptr).length(), 0);
+  EXPECT_EQ(CTextBuffer(nullptr, -1).capacity(), 8);
+  EXPECT_EQ(str(CTextBuffer("abc")), "abc");
+  EXPECT_EQ(str(CTextBuffer("abcdef", 2)), "ab");
+  // Length is authoritative: a zero byte inside the data is kept.
+  CTextBuffer withZero("a\0b", 3);
+  EXPECT_EQ(CTextBuffer(withZero).length(), 3);
+}
+
+TEST(TextBuffer, AssignReplacesTheContent) {
+  CTextBuffer text("something long enough");
+  text.assign("ab");
+  EXPECT_EQ(str(text), "ab");
+  text.assign(nullptr);
+  EXPECT_EQ(text.length(), 0);
+  EXPECT_STREQ(text.c_str(), "");
+}
+
+TEST(TextBuffer, CutsAreClampedToTheText) {
+  struct Case {
+    const char* what;
+    CTextBuffer result;
+    const char* expected;
+  };
+  const CTextBuffer ab("ab");
+  const CTextBuffer abc("abc");
+  const CTextBuffer zero("ab\0cd", 5);
+  const Case cases[] = {
+      {"left 4 of ab", ab.left(4), "ab"},
+      {"left 1 of ab", ab.left(1), "a"},
+      {"left -1 of ab", ab.left(-1), ""},
+      {"mid 4 of ab", ab.mid(4), ""},
+      {"mid 1 of abc", abc.mid(1), "bc"},
+      {"mid 1,1 of abc", abc.mid(1, 1), "b"},
+      {"mid 1,9 of abc", abc.mid(1, 9), "bc"},
+      {"mid 2 of ab", ab.mid(2), ""},
+      {"mid 0,-1 stops at zero", zero.mid(0, -1), "ab"},
+      {"mid 3,-1 runs to the end", zero.mid(3, -1), "cd"},
+      {"right 10 of abc", abc.right(10), "abc"},
+      {"right 2 of abc", abc.right(2), "bc"},
+      {"right 0 of abc", abc.right(0), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(str(c.result), c.expected) << c.what;
+}
+
+TEST(TextBuffer, CharAtGivesFallbackOutside) {
+  const CTextBuffer abc("abc");
+  EXPECT_EQ(abc.charAt(0, '?'), 'a');
+  EXPECT_EQ(abc.charAt(2, '?'), 'c');
+  EXPECT_EQ(abc.charAt(3, '?'), '?');
+  EXPECT_EQ(abc.charAt(-1, '?'), '?');
+}
+
+TEST(TextBuffer, CompareIsBySignedBytes) {
+  struct Case {
+    const char* text;
+    const char* other;
+    int expectedSign;
+  };
+  const Case cases[] = {
+      {"abc", "abd", -1}, {"abc", "ab", 1},       {"abc", "abc", 0},      {"", "", 0},
+      {"", "a", -1},      {"ab", "abc", -1},      {"\xE9", "a", -1},  // 0xE9 is negative as a signed byte
+      {"B", "a", -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sign(CTextBuffer(c.text).compare(c.other)), c.expectedSign) << c.text << " vs " << c.other;
+  }
+  EXPECT_GT(CTextBuffer("a").compare(nullptr), 0);
+}
+
+TEST(TextBuffer, CompareNoCaseFoldsAsciiLettersOnly) {
+  struct Case {
+    const char* text;
+    const char* other;
+    int expectedSign;
+  };
+  const Case cases[] = {
+      {"QOV:", "qov:", 0},          {"Qov:x", "qov:x", 0}, {"qov;", "qov:", 1},
+      {"QOX:", "qov:", -1},  // the unfolded bytes decide: 'X' < 'v'
+      {"ab", "ABC", -1},
+      {"\xC9", "\xE9", -1},  // no folding outside ASCII
+      {"[", "{", -1},               {"", "", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sign(CTextBuffer(c.text).compareNoCase(CSpan<char>(c.other, -1))), c.expectedSign)
+        << c.text << " vs " << c.other;
+  }
+}
+
+TEST(TextBuffer, Concat) {
+  EXPECT_EQ(str(concat(CTextBuffer("ab"), CTextBuffer("cd"))), "abcd");
+  EXPECT_EQ(str(concat(CTextBuffer("qov:"), "x\\y")), "qov:x\\y");
+  EXPECT_EQ(str(concat(CTextBuffer(""), nullptr)), "");
+}
+
+TEST(TextBuffer, ContainsChar) {
+  EXPECT_TRUE(containsChar("csie", 'e'));
+  EXPECT_FALSE(containsChar("csie", 'x'));
+  EXPECT_FALSE(containsChar("", 'c'));
+  EXPECT_FALSE(containsChar("csie", '\0'));
+}
+
+TEST(TextBuffer, AssignFromWide) {
+  CTextBuffer text("old");
+  const char16_t hello[] = u"hello";
+  text.assignFromWide(hello, 5);
+  EXPECT_EQ(str(text), "hello");
+  text.assignFromWide(hello, 2);  // no terminator needed in the source
+  EXPECT_EQ(str(text), "he");
+  text.assignFromWide(hello, 0);
+  EXPECT_EQ(text.length(), 0);
+  EXPECT_EQ(text.data()[0], '\0');
+}
+
+TEST(WideTextBuffer, AssignFromMultiByteCountsTheTerminatorOfAZeroTerminatedText) {
+  CWideTextBuffer wide;
+  wide.assignFromMultiByte("abc", -1);
+  EXPECT_EQ(wide.length(), 4);
+  EXPECT_EQ(countToZero(wide.data()), 3);
+  EXPECT_EQ(wide.data()[0], u'a');
+
+  wide.assignFromMultiByte("abc", 2);
+  EXPECT_EQ(wide.length(), 2);
+  wide.assignFromMultiByte("", 0);
+  EXPECT_EQ(wide.length(), 0);
+  EXPECT_EQ(wide.charAt(5, u'?'), u'?');
+}
+
+TEST(WideTextBuffer, AsciiRoundTrip) {
+  CWideTextBuffer wide;
+  wide.assignFromMultiByte("com.example.Main", -1);
+  CTextBuffer narrow;
+  narrow.assignFromWide(wide.data(), countToZero(wide.data()));
+  EXPECT_EQ(str(narrow), "com.example.Main");
+}
+
+}  // namespace
+}  // namespace qov

@@ -1,0 +1,53 @@
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/scratch_directory.h"
+
+namespace qov::platform {
+namespace {
+
+TEST(ReadOnlyFile, PositionedReads) {
+  test::ScratchDirectory dir;
+  const std::string path = dir.write("data.bin", "0123456789");
+  CReadOnlyFile file;
+  ASSERT_TRUE(file.open(path.c_str()));
+  EXPECT_EQ(file.size(), 10);
+  char buffer[16] = {};
+  EXPECT_EQ(file.readAt(7, buffer, 3), 3);
+  EXPECT_EQ(std::string(buffer, 3), "789");
+  EXPECT_EQ(file.readAt(8, buffer, 16), 2);  // short at the end
+  EXPECT_EQ(file.readAt(20, buffer, 4), 0);
+  EXPECT_EQ(file.readAt(-1, buffer, 4), -1);
+  file.close();
+  EXPECT_EQ(file.size(), -1);
+}
+
+TEST(ReadOnlyFile, MissingFilesAndDirectoriesDoNotOpen) {
+  test::ScratchDirectory dir;
+  CReadOnlyFile file;
+  EXPECT_FALSE(file.open(dir.file("missing").c_str()));
+  EXPECT_FALSE(file.open(dir.path().string().c_str()));
+  EXPECT_FALSE(file.isOpen());
+}
+
+TEST(FileMapping, MapsWholeFiles) {
+  test::ScratchDirectory dir;
+  CFileMapping mapping;
+  ASSERT_TRUE(mapping.open(dir.write("data.bin", "abc").c_str()));
+  ASSERT_EQ(mapping.size(), 3u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapping.data()), 3), "abc");
+  mapping.close();
+  EXPECT_FALSE(mapping.isOpen());
+
+  ASSERT_TRUE(mapping.open(dir.write("empty.bin", "").c_str()));
+  EXPECT_EQ(mapping.size(), 0u);
+  EXPECT_EQ(mapping.data(), nullptr);
+
+  EXPECT_FALSE(mapping.open(dir.file("missing").c_str()));
+}
+
+}  // namespace
+}  // namespace qov::platform
