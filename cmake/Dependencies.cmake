@@ -10,3 +10,17 @@ else()
   add_library(qov_zlib INTERFACE)
   target_link_libraries(qov_zlib INTERFACE ZLIB::ZLIB)
 endif()
+
+# JNI headers: the installed JDK's jni.h; its jni_md.h from the JDK on Linux,
+# our own few lines for Windows.
+find_program(QOV_JAVAC javac REQUIRED)
+file(REAL_PATH ${QOV_JAVAC} javac_real)
+cmake_path(GET javac_real PARENT_PATH jdk_bin)
+cmake_path(GET jdk_bin PARENT_PATH QOV_JDK_HOME)
+set(QOV_JDK_HOME ${QOV_JDK_HOME} CACHE PATH "JDK whose headers and tools the build uses")
+add_library(qov_jni INTERFACE)
+if(WIN32)
+  target_include_directories(qov_jni INTERFACE ${QOV_JDK_HOME}/include ${PROJECT_SOURCE_DIR}/platform/win32/jni)
+else()
+  target_include_directories(qov_jni INTERFACE ${QOV_JDK_HOME}/include ${QOV_JDK_HOME}/include/linux)
+endif()
