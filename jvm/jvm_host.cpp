@@ -1,0 +1,204 @@
+#include "jvm/jvm_host.h"
+
+#include <vector>
+
+#include "jvm/launch_status.h"
+
+namespace qov {
+namespace {
+
+using CreateJavaVmFunction = jint(JNICALL*)(JavaVM**, void**, void*);
+
+// Deletes a local reference when it goes out of scope.
+class LocalRef {
+public:
+  LocalRef(JNIEnv* env, jobject ref) : m_env(env), m_ref(ref) {}
+  ~LocalRef() {
+    if (m_ref) m_env->DeleteLocalRef(m_ref);
+  }
+  LocalRef(const LocalRef&) = delete;
+  LocalRef& operator=(const LocalRef&) = delete;
+  jobject get() const { return m_ref; }
+  template <class T>
+  T as() const {
+    return static_cast<T>(m_ref);
+  }
+
+private:
+  JNIEnv* m_env;
+  jobject m_ref;
+};
+
+}  // namespace
+
+bool checkException(JNIEnv* env, bool describe) {
+  if (!env->ExceptionCheck()) return false;
+  if (describe) env->ExceptionDescribe();
+  env->ExceptionClear();
+  return true;
+}
+
+CJvmHost::~CJvmHost() {
+  shutdown();
+  optionList.release();
+}
+
+void CJvmHost::addOption(const char* text) { optionList.add(text); }
+
+int32_t CJvmHost::createVm(const char* libraryPath) {
+  jvmLibrary = platform::loadLibrary(libraryPath);
+  if (!jvmLibrary) return status::kRuntimeNotLoadable;
+  auto create = reinterpret_cast<CreateJavaVmFunction>(platform::findSymbol(jvmLibrary, "JNI_CreateJavaVM"));
+  if (!create) return status::kRuntimeInvalid;
+
+  std::vector<JavaVMOption> options(size_t(optionList.count()));
+  for (int32_t i = 0; i < optionList.count(); ++i) {
+    options[size_t(i)].optionString = const_cast<char*>(optionList.at(i));
+    options[size_t(i)].extraInfo = nullptr;
+  }
+  JavaVMInitArgs args;
+  args.version = JNI_VERSION_1_2;
+  args.nOptions = jint(options.size());
+  args.options = options.data();
+  args.ignoreUnrecognized = JNI_TRUE;
+  const jint result = create(&javaVm, reinterpret_cast<void**>(&jniEnv), &args);
+  optionList.release();
+  if (result != 0) {
+    javaVm = nullptr;
+    jniEnv = nullptr;
+    return status::kVmCreationFailed;
+  }
+  return status::kSuccess;
+}
+
+bool CJvmHost::queryVmVersion(CTextBuffer& out) {
+  JNIEnv* env = jniEnv;
+  if (!env) return false;
+  LocalRef system(env, env->FindClass("java/lang/System"));
+  if (!system.get()) {
+    checkException(env, false);
+    return false;
+  }
+  const jmethodID getProperty =
+      env->GetStaticMethodID(system.as<jclass>(), "getProperty", "(Ljava/lang/String;)Ljava/lang/String;");
+  if (!getProperty) {
+    checkException(env, false);
+    return false;
+  }
+  LocalRef key(env, env->NewStringUTF("java.vm.version"));
+  LocalRef value(env, env->CallStaticObjectMethod(system.as<jclass>(), getProperty, key.get()));
+  if (value.get()) {
+    const jstring text = value.as<jstring>();
+    const jchar* units = env->GetStringChars(text, nullptr);
+    if (units) {
+      out.assignFromWide(reinterpret_cast<const char16_t*>(units), env->GetStringLength(text));
+      env->ReleaseStringChars(text, units);
+    }
+  }
+  checkException(env, false);
+  return true;
+}
+
+int32_t CJvmHost::runMainClass(const char* className, int32_t argc, char** argv, bool& mainThrew) {
+  JNIEnv* env = jniEnv;
+  mainThrew = false;
+  jclass found = loadClassThroughLoader(className);
+  if (!found) found = findClassDirect(className);
+  LocalRef cls(env, found);
+  if (!found) {
+    checkException(env, true);
+    return status::kMainClassNotFound;
+  }
+  const jmethodID main = env->GetStaticMethodID(found, "main", "([Ljava/lang/String;)V");
+  if (!main) {
+    checkException(env, true);
+    return status::kMainMethodMissing;
+  }
+  LocalRef stringClass(env, env->FindClass("java/lang/String"));
+  LocalRef array(env, stringClass.get() ? env->NewObjectArray(argc, stringClass.as<jclass>(), nullptr) : nullptr);
+  CWideTextBuffer wide;
+  for (int32_t i = 0; i < argc && array.get() && !env->ExceptionCheck(); ++i) {
+    wide.assignFromMultiByte(argv[i], -1);
+    LocalRef argument(env, env->NewString(reinterpret_cast<const jchar*>(wide.data()), countToZero(wide.data())));
+    env->SetObjectArrayElement(array.as<jobjectArray>(), i, argument.get());
+  }
+  // Without its arguments (the VM ran out of memory) main is not called; the
+  // run ends as if main had thrown.
+  if (array.get() && !env->ExceptionCheck()) env->CallStaticVoidMethod(found, main, array.get());
+  mainThrew = checkException(env, true);
+  return status::kSuccess;
+}
+
+jclass CJvmHost::loadClassThroughLoader(const char* className) {
+  JNIEnv* env = jniEnv;
+  // Every failure on this route is silent: the direct route reports instead.
+  auto fail = [env]() -> jclass {
+    checkException(env, false);
+    return nullptr;
+  };
+  LocalRef loaderClass(env, env->FindClass("com/morvelan/qov/ToluvanClassLoader"));
+  if (!loaderClass.get()) return fail();
+  const jmethodID loadClass =
+      env->GetMethodID(loaderClass.as<jclass>(), "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
+  if (!loadClass) return fail();
+  LocalRef classClass(env, env->GetObjectClass(loaderClass.get()));
+  const jmethodID newInstance =
+      classClass.get() ? env->GetMethodID(classClass.as<jclass>(), "newInstance", "()Ljava/lang/Object;") : nullptr;
+  if (!newInstance) return fail();
+  LocalRef loader(env, env->CallObjectMethod(loaderClass.get(), newInstance));
+  if (!loader.get()) return fail();
+  installContextClassLoader(loader.get());
+  LocalRef name(env, env->NewStringUTF(className));
+  jobject cls = name.get() ? env->CallObjectMethod(loader.get(), loadClass, name.get()) : nullptr;
+  if (!cls) return fail();
+  return static_cast<jclass>(cls);
+}
+
+jclass CJvmHost::findClassDirect(const char* className) {
+  JNIEnv* env = jniEnv;
+  CTextBuffer internalName(className);
+  for (char& c : internalName) {
+    if (c == '.') c = '/';
+  }
+  jclass cls = env->FindClass(internalName.c_str());
+  if (!cls) checkException(env, true);
+  return cls;
+}
+
+void CJvmHost::installContextClassLoader(jobject loader) {
+  JNIEnv* env = jniEnv;
+  LocalRef threadClass(env, env->FindClass("java/lang/Thread"));
+  if (!threadClass.get()) {
+    checkException(env, false);
+    return;
+  }
+  const jclass thread = threadClass.as<jclass>();
+  const jmethodID currentThread = env->GetStaticMethodID(thread, "currentThread", "()Ljava/lang/Thread;");
+  const jmethodID setContextClassLoader =
+      currentThread ? env->GetMethodID(thread, "setContextClassLoader", "(Ljava/lang/ClassLoader;)V") : nullptr;
+  if (!setContextClassLoader) {
+    checkException(env, true);
+    return;
+  }
+  LocalRef current(env, env->CallStaticObjectMethod(thread, currentThread));
+  if (!current.get()) {
+    checkException(env, true);
+    return;
+  }
+  env->CallVoidMethod(current.get(), setContextClassLoader, loader);
+  checkException(env, true);
+}
+
+void CJvmHost::shutdown() {
+  if (javaVm) {
+    javaVm->DestroyJavaVM();
+    javaVm = nullptr;
+    jniEnv = nullptr;
+  }
+  if (jvmLibrary) {
+    platform::freeLibrary(jvmLibrary);
+    jvmLibrary = nullptr;
+  }
+}
+
+}  // namespace qov

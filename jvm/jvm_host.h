@@ -1,0 +1,57 @@
+// The launcher's handle on the Java runtime: the option list, the runtime
+// library loaded by path, the virtual machine created in-process, and the
+// call of the application's main method.
+#pragma once
+
+#include <jni.h>
+
+#include <cstdint>
+
+#include "base/string_list.h"
+#include "base/text_buffer.h"
+#include "platform/dynamic_library.h"
+
+namespace qov {
+
+// If an exception is pending on env: let the VM print it when describe is
+// set, clear it and return true. Otherwise false.
+bool checkException(JNIEnv* env, bool describe);
+
+class CJvmHost {
+public:
+  CJvmHost() = default;
+  ~CJvmHost();
+  CJvmHost(const CJvmHost&) = delete;
+  CJvmHost& operator=(const CJvmHost&) = delete;
+
+  void addOption(const char* text);
+  const CStringList& options() const { return optionList; }
+
+  // Loads the runtime library and creates the VM with the options collected
+  // so far, which are released once the creation was attempted. Returns a
+  // launch status: 0, 1 (not loadable), 2 (no JNI_CreateJavaVM), 4 (failed).
+  int32_t createVm(const char* libraryPath);
+
+  // The VM's "java.vm.version" into out; false when it could not be asked.
+  bool queryVmVersion(CTextBuffer& out);
+
+  // Loads the main class, calls its main with the arguments and returns a
+  // launch status (0, 7 or 8). mainThrew tells whether an exception escaped
+  // main; the VM has printed it.
+  int32_t runMainClass(const char* className, int32_t argc, char** argv, bool& mainThrew);
+  jclass loadClassThroughLoader(const char* className);
+  jclass findClassDirect(const char* className);
+  void installContextClassLoader(jobject loader);
+
+  // Destroys the VM (waiting for the application's non-daemon threads) and
+  // frees the library. Safe to call any number of times.
+  void shutdown();
+
+private:
+  CStringList optionList;
+  platform::LibraryHandle jvmLibrary = nullptr;
+  JavaVM* javaVm = nullptr;
+  JNIEnv* jniEnv = nullptr;
+};
+
+}  // namespace qov

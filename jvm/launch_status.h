@@ -1,0 +1,18 @@
+// Launch statuses: 0 for success, otherwise the id of the message that
+// reports the failure.
+#pragma once
+
+#include <cstdint>
+
+namespace qov::status {
+
+constexpr int32_t kSuccess = 0;
+constexpr int32_t kRuntimeNotLoadable = 1;
+constexpr int32_t kRuntimeInvalid = 2;
+constexpr int32_t kVmCreationFailed = 4;
+constexpr int32_t kVersionUnknown = 5;
+constexpr int32_t kVersionTooLow = 6;
+constexpr int32_t kMainClassNotFound = 7;
+constexpr int32_t kMainMethodMissing = 8;
+
+}  // namespace qov::status

@@ -1,0 +1,26 @@
+// Stand-ins for a Java runtime library. Built twice: with QOV_FAKE_CREATE the
+// library exports JNI_CreateJavaVM, which writes the arguments it receives to
+// the file named by QOV_FAKE_RUNTIME_LOG and fails; without, it exports
+// nothing a launcher looks for.
+#define _JNI_IMPLEMENTATION_  // this library defines the invocation functions
+#include <jni.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef QOV_FAKE_CREATE
+extern "C" JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* args) {
+  *vm = nullptr;
+  *env = nullptr;
+  const char* logPath = std::getenv("QOV_FAKE_RUNTIME_LOG");
+  if (std::FILE* log = logPath ? std::fopen(logPath, "wb") : nullptr) {
+    const auto* init = static_cast<const JavaVMInitArgs*>(args);
+    std::fprintf(log, "version %x\nignoreUnrecognized %d\n", unsigned(init->version), int(init->ignoreUnrecognized));
+    for (jint i = 0; i < init->nOptions; ++i) std::fprintf(log, "option %s\n", init->options[i].optionString);
+    std::fclose(log);
+  }
+  return JNI_ERR;
+}
+#else
+extern "C" JNIEXPORT int JNICALL qov_not_a_runtime() { return 0; }
+#endif

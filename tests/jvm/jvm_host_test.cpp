@@ -1,0 +1,67 @@
+#include "jvm/jvm_host.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "jvm/launch_status.h"
+#include "platform/process.h"
+#include "tests/support/environment.h"
+#include "tests/support/scratch_directory.h"
+
+namespace qov {
+namespace {
+
+std::string besideThisProgram(const char* name) {
+  return (std::filesystem::path(platform::executablePath()).parent_path() / name).string();
+}
+
+
+TEST(JvmHost, FailedCreationStatuses) {
+  test::ScratchDirectory dir;
+  struct Case {
+    const char* what;
+    std::string library;
+    int32_t status;
+    bool optionsKept;
+  };
+  const Case cases[] = {
+      {"nothing found", "", status::kRuntimeNotLoadable, true},
+      {"missing file", dir.file("jvm.dll"), status::kRuntimeNotLoadable, true},
+      {"not a library", dir.write("jvm.dll", "MZ nothing"), status::kRuntimeNotLoadable, true},
+      {"no JNI_CreateJavaVM", besideThisProgram(QOV_FAKE_RUNTIME_INVALID), status::kRuntimeInvalid, true},
+      {"creation fails", besideThisProgram(QOV_FAKE_RUNTIME_RECORDING), status::kVmCreationFailed, false},
+  };
+  for (const Case& c : cases) {
+    CJvmHost host;
+    host.addOption("-Xmx64m");
+    host.addOption("");
+    EXPECT_EQ(host.createVm(c.library.c_str()), c.status) << c.what;
+    EXPECT_EQ(host.options().count(), c.optionsKept ? 2 : 0) << c.what;
+    CTextBuffer version("unchanged");
+    EXPECT_FALSE(host.queryVmVersion(version)) << c.what;
+    EXPECT_STREQ(version.c_str(), "unchanged");
+    host.shutdown();
+    host.shutdown();
+  }
+}
+
+TEST(JvmHost, PassesTheOptionsInOrder) {
+  test::ScratchDirectory dir;
+  const std::string log = dir.file("args.txt");
+  test::ScopedEnvironment env("QOV_FAKE_RUNTIME_LOG", log.c_str());
+  CJvmHost host;
+  for (const char* option : {"-Xmx256m", "-Da=1", "", "-Djava.class.path=C:\\apps\\tool.exe"}) host.addOption(option);
+  ASSERT_EQ(host.createVm(besideThisProgram(QOV_FAKE_RUNTIME_RECORDING).c_str()), status::kVmCreationFailed);
+  std::ifstream in(log, std::ios::binary);
+  std::stringstream recorded;
+  recorded << in.rdbuf();
+  EXPECT_EQ(recorded.str(),
+            "version 10002\nignoreUnrecognized 1\n"
+            "option -Xmx256m\noption -Da=1\noption \noption -Djava.class.path=C:\\apps\\tool.exe\n");
+}
+
+}  // namespace
+}  // namespace qov

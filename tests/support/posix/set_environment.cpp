@@ -1,0 +1,15 @@
+#include <cstdlib>
+
+#include "tests/support/environment.h"
+
+namespace qov::test {
+
+void setEnvironment(const char* name, const char* value) {
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+}  // namespace qov::test
