@@ -13,9 +13,37 @@ constexpr int32_t kMaxCommentSize = 65535;
 // configuration text a packager writes must fit in it.
 constexpr int32_t kMaxConfigurationSize = 2048;
 
+// Further records of an archive, as the packager writes them and reads input jars.
+constexpr uint32_t kLocalHeaderSignature = 0x04034B50;    // "PK", 3, 4
+constexpr uint32_t kCentralHeaderSignature = 0x02014B50;  // "PK", 1, 2
+constexpr int32_t kLocalHeaderSize = 30;
+constexpr int32_t kCentralHeaderSize = 46;
+constexpr uint16_t kMethodStored = 0;
+constexpr uint16_t kMethodDeflated = 8;
+// Version 2.0 of the format (deflate); "made by" also names host system 0 (MS-DOS) in its high byte.
+constexpr uint16_t kVersionNeeded = 20;
+constexpr uint16_t kVersionMadeBy = 20;
+// 1980-01-01 00:00:00, the earliest time the format can express; a fixed
+// stamp keeps packages reproducible.
+constexpr uint16_t kDosTime = 0;
+constexpr uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
+// Without the 64-bit extensions an archive has at most this many entries.
+constexpr int32_t kMaxEntries = 65535;
+// Where a reader looks for the end record: the record plus the longest comment.
+constexpr int32_t kEndRecordSearchSize = kEndRecordSize + kMaxCommentSize;
+
 inline uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 inline uint32_t readU32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline void writeU16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+inline void writeU32(uint8_t* p, uint32_t v) {
+  writeU16(p, uint16_t(v));
+  writeU16(p + 2, uint16_t(v >> 16));
 }
 
 }  // namespace qov::zip

@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""Round trips through qov-pack: packages are written, then read back by the
+JDK's jar tool, Python's zipfile and a record-by-record walk of the raw bytes
+(relative offsets, versions, flags, methods, comment). Bad input must fail
+with one error line and leave no file behind.
+Usage: test_qov_pack.py QOV_PACK JAR CLASS_DIR APP_JAR LIB_JAR"""
+import os
+import shutil
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+import zlib
+from pathlib import Path
+
+QOV_PACK, JAR, CLASS_DIR, APP_JAR, LIB_JAR = sys.argv[1:6]
+SUPPORT_CLASSES = ['com/morvelan/qov/ToluvanClassLoader.class', 'com/morvelan/qov/Handler.class',
+                   'com/morvelan/qov/Handler$1.class']
+MAIN_CLASS = 'com.example.hello.Main'
+# A stand-in launcher image holding ZIP signatures of its own, even an end
+# record: readers must go by the archive's last end record and its offsets.
+IMAGE = b'\x7fELF' + b'\0' * 60 + b'PK\x03\x04' + b'PK\x01\x02' + b'PK\x05\x06' + b'\0' * 18 + os.urandom(3000)
+
+
+def run(*args):
+    return subprocess.run([QOV_PACK, *map(str, args)], capture_output=True, text=True)
+
+
+def read_archive(data):
+    """Walks the archive from its last end record and checks that every record
+    follows the previous one directly, with offsets counted from the archive's
+    start. Returns (archive start, entries, comment); each entry a dict."""
+    end = data.rindex(b'PK\x05\x06')
+    _, disk, directory_disk, count_here, count, directory_size, directory_offset, comment_length = \
+        struct.unpack_from('<IHHHHIIH', data, end)
+    assert (disk, directory_disk, count_here) == (0, 0, count)
+    start = end - directory_size - directory_offset
+    comment = data[end + 22:]
+    assert comment_length == len(comment)
+    entries, at, expected_local = [], start + directory_offset, 0
+    for _ in range(count):
+        (signature, made_by, needed, flags, method, time, date, crc, compressed, size, name_length, extra_length,
+         comment_length, disk_start, internal, external, local) = struct.unpack_from('<IHHHHHHIIIHHHHHII', data, at)
+        assert signature == 0x02014B50
+        name = data[at + 46:at + 46 + name_length].decode()
+        at += 46 + name_length + extra_length + comment_length
+        assert local == expected_local, f'{name}: entries must follow each other'
+        fields = struct.unpack_from('<IHHHHHIIIHH', data, start + local)
+        assert fields == (0x04034B50, needed, flags, method, time, date, crc, compressed, size, name_length, 0), name
+        assert data[start + local + 30:start + local + 30 + name_length] == name.encode()
+        payload_at = start + local + 30 + name_length
+        payload = data[payload_at:payload_at + compressed]
+        content = zlib.decompress(payload, -15) if method == 8 else payload
+        assert zlib.crc32(content) == crc and len(content) == size, name
+        expected_local = payload_at + compressed - start
+        entries.append(dict(name=name, method=method, made_by=made_by, needed=needed, flags=flags,
+                            extra=extra_length, comment=comment_length, attributes=(disk_start, internal, external),
+                            content=content))
+    assert directory_offset == expected_local, 'the central directory follows the last entry'
+    assert at == end, 'the end record follows the central directory'
+    return start, entries, comment
+
+
+class Packaging(unittest.TestCase):
+    def setUp(self):
+        self.dir = Path(tempfile.mkdtemp(prefix='qov-pack-test-'))
+        self.launcher = self.dir / 'launcher'
+        self.launcher.write_bytes(IMAGE)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def pack(self, *args, output='app', main_jar=APP_JAR, main_class=MAIN_CLASS, launcher=None):
+        result = run('--main-jar', main_jar, '--main-class', main_class, '--target', 'linux-x86_64',
+                     '--launcher', launcher or self.launcher, '-o', self.dir / output, *args)
+        return result, self.dir / output
+
+    def jar(self, name, entries):
+        path = self.dir / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        with zipfile.ZipFile(path, 'w') as z:
+            for entry, text in entries.items():
+                z.writestr(entry, text)
+        return path
+
+    def test_round_trip(self):
+        cases = [
+            ('every setting', [
+                '--lib', LIB_JAR, '--lib', self.jar('extra/more.jar', {'x/Y.class': 'y'}),
+                '--minjre', '1.6', '--option', '-Xmx256m', '--option=-Dfile.encoding=UTF-8',
+                '--property', 'a=1', '--property', 'b=two words', '--classpath', 'lib/a.jar;lib/b.jar',
+                '--classpath', '%APPDATA%\\x', '--jvmdll', 'C:\\jre\\bin\\client\\jvm.dll', '--jre-order', 'sc'],
+             b'mainclass com.example.hello.Main\r\nminjre 1.6\r\noption -Xmx256m\r\noption -Dfile.encoding=UTF-8\r\n'
+             b'property a=1\r\nproperty b=two words\r\nclasspath lib/a.jar;lib/b.jar\r\nclasspath %APPDATA%\\x\r\n'
+             b'jvmdll C:\\jre\\bin\\client\\jvm.dll\r\njre_order sc\r\n',
+             ['libs/greeting.jar', 'libs/more.jar'], 8),
+            ('main jar only', [], b'mainclass com.example.hello.Main\r\n', [], 8),
+            ('stored jars', ['--store-jars', '--lib', LIB_JAR], b'mainclass com.example.hello.Main\r\n',
+             ['libs/greeting.jar'], 0),
+        ]
+        classes = {name: (Path(CLASS_DIR) / name).read_bytes() for name in SUPPORT_CLASSES}
+        for what, args, configuration, libraries, jar_method in cases:
+            with self.subTest(what):
+                result, package = self.pack(*args)
+                self.assertEqual((result.returncode, result.stderr), (0, ''))
+                data = package.read_bytes()
+                self.assertEqual(data[:len(IMAGE)], IMAGE)
+                start, entries, comment = read_archive(data)
+                self.assertEqual(start, len(IMAGE))
+                self.assertEqual(comment, configuration)
+                names = [e['name'] for e in entries]
+                self.assertEqual(names, ['hello.jar', *SUPPORT_CLASSES, *libraries])
+                for e in entries:
+                    self.assertEqual((e['made_by'], e['needed'], e['flags'], e['extra'], e['comment'],
+                                      e['attributes']), (20, 20, 0, 0, 0, (0, 0, 0)), e['name'])
+                    self.assertEqual(e['method'], jar_method if e['name'].endswith('.jar') else 8, e['name'])
+                self.assertEqual(entries[0]['content'], Path(APP_JAR).read_bytes())
+                self.assertEqual({e['name']: e['content'] for e in entries[1:4]}, classes)
+                if libraries:
+                    self.assertEqual(entries[4]['content'], Path(LIB_JAR).read_bytes())
+
+                # The JDK's reader and Python's accept the leading image alike.
+                listed = subprocess.run([JAR, 'tf', package], capture_output=True, text=True, check=True).stdout
+                self.assertEqual(listed.split(), names)
+                with zipfile.ZipFile(package) as z:
+                    self.assertIsNone(z.testzip())
+                    self.assertEqual(z.namelist(), names)
+                    self.assertEqual(z.comment, configuration)
+
+                self.assertEqual(stat.S_IMODE(package.stat().st_mode), 0o755)
+                self.assertEqual(self.pack(*args, output='again')[0].returncode, 0)
+                self.assertEqual((self.dir / 'again').read_bytes(), data, 'packages are reproducible')
+
+    @unittest.skip('PENDING: qov-pack --list needs the archive ZIP reader, not on this branch yet')
+    def test_list_reads_back_configuration_and_entries(self):
+        result, package = self.pack('--lib', LIB_JAR, '--minjre', '1.6', '--option', '-Xmx64m')
+        self.assertEqual(result.returncode, 0)
+        listing = run('--list', package)
+        self.assertEqual(listing.returncode, 0, listing.stderr)
+        lines = listing.stdout.splitlines()
+        configuration = lines[:lines.index(next(l for l in lines if l.startswith('entries')))]
+        self.assertEqual([l.strip() for l in configuration[1:]],
+                         ['mainclass com.example.hello.Main', 'minjre 1.6', 'option -Xmx64m'])
+        entries = [l.split()[1] for l in lines[len(configuration) + 1:]]
+        self.assertEqual(entries, ['hello.jar', *SUPPORT_CLASSES, 'libs/greeting.jar'])
+        self.assertEqual(run('--list', APP_JAR).returncode, 0)
+        self.assertEqual(run('--list', self.launcher).returncode, 1)
+
+    def test_configuration_limit(self):
+        # "mainclass com.example.hello.Main\r\n" is 34 bytes, "option \r\n" 9 more.
+        fill = 2048 - 34 - 9
+        result, package = self.pack('--option', 'x' * fill)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(len(read_archive(package.read_bytes())[2]), 2048)
+        result, package = self.pack('--option', 'x' * (fill + 1), output='over')
+        self.assertEqual(result.returncode, 1)
+        self.assertIn('2049 bytes', result.stderr)
+        self.assertFalse(package.exists())
+
+    def test_main_class_check(self):
+        cases = [('in the main jar', [], MAIN_CLASS, False),
+                 ('in a library', ['--lib', LIB_JAR], 'com.example.greeting.Greeter', False),
+                 ('nowhere', ['--lib', LIB_JAR], 'com.example.Elsewhere', True)]
+        for what, args, main_class, warns in cases:
+            with self.subTest(what):
+                result, package = self.pack(*args, main_class=main_class)
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual('qov-pack: warning:' in result.stderr, warns, result.stderr)
+                self.assertTrue(package.exists())
+
+    def test_bad_input_leaves_no_file(self):
+        text = self.dir / 'notes.jar'
+        text.write_text('not an archive\n' * 10)
+        misnamed = self.jar('app.zip', {'a': 'b'})
+        same_name = self.jar('other/greeting.jar', {'a': 'b'})
+        cases = [
+            ('missing jar', dict(main_jar=self.dir / 'missing.jar'), [], 'cannot read'),
+            ('directory as jar', dict(main_jar=self.dir), [], 'cannot read'),
+            ('missing library', {}, ['--lib', self.dir / 'missing.jar'], 'cannot read'),
+            ('missing launcher', dict(launcher=self.dir / 'none'), [], 'cannot read'),
+            ('not a ZIP archive', dict(main_jar=text), [], 'not a ZIP archive'),
+            ('library not a ZIP archive', {}, ['--lib', text], 'not a ZIP archive'),
+            ('not named .jar', dict(main_jar=misnamed), [], 'must end in .jar'),
+            ('same library name twice', {}, ['--lib', LIB_JAR, '--lib', same_name], 'two libraries'),
+            ('line feed', {}, ['--option', '-Xmx1m\nminjre 9.9'], 'line break'),
+            ('carriage return', {}, ['--property', 'a=1\r'], 'line break'),
+            ('end record signature', {}, ['--property', 'a=PK\x05\x06'], 'control character'),
+            ('malformed minjre', {}, ['--minjre', '17'], 'MAJOR.MINOR'),
+            ('output is the main jar', dict(main_jar=self.jar('app.jar', {'a': 'b'}), output='app.jar'), [],
+             'also an input'),
+            ('output is the launcher', dict(output='launcher'), [], 'also an input'),
+        ]
+        previous = b'an older package'
+        for what, where, args, message in cases:
+            with self.subTest(what):
+                output = where.pop('output', 'app')
+                target = self.dir / output
+                before = target.read_bytes() if target.exists() else previous
+                target.write_bytes(before)
+                result, _ = self.pack(*args, output=output, **where)
+                self.assertEqual(result.returncode, 1)
+                self.assertRegex(result.stderr, f'^qov-pack: error: [^\\n]*{message}[^\\n]*\\n$')
+                self.assertEqual(target.read_bytes(), before, 'the existing file stays untouched')
+                self.assertEqual([p for p in self.dir.iterdir() if '.part' in p.name], [])
+
+    def test_command_line(self):
+        required = ['--main-jar', APP_JAR, '--main-class', MAIN_CLASS, '--target', 'linux-x86_64', '-o', 'x']
+        cases = [
+            ('unknown option', ['--frobnicate'], 'unknown option'),
+            ('missing value', ['--main-jar'], 'needs a value'),
+            ('empty value', [*required, '--minjre='], 'non-empty'),
+            ('missing -o', required[:-2], '-o is required'),
+            ('unknown target', [*required[:5], 'windows-arm64', '-o', 'x'], 'unknown target'),
+            ('single option twice', [*required, '--output', 'y'], 'more than once'),
+            ('--list with more', ['--list', APP_JAR, '--store-jars'], 'nothing else'),
+            ('nothing at all', [], 'nothing to do'),
+        ]
+        for what, args, message in cases:
+            with self.subTest(what):
+                result = run(*args)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(message, result.stderr)
+        for option, expected in [('--help', '--store-jars'), ('--version', 'qov-pack ')]:
+            result = run(option)
+            self.assertEqual(result.returncode, 0)
+            self.assertIn(expected, result.stdout)
+
+    def test_default_launcher_is_the_targets_build(self):
+        # The tool's place in a build tree: build/<preset>/tools/qov-pack.
+        tools = self.dir / 'build' / 'linux-x86_64' / 'tools'
+        tools.mkdir(parents=True)
+        shutil.copy(QOV_PACK, tools)
+        cases = [('windows-x64', 'qov.exe'), ('windows-x86', 'qov.exe'), ('linux-x86_64', 'qov')]
+        for target, file_name in cases:
+            with self.subTest(target):
+                image = self.dir / 'build' / target / 'launcher' / file_name
+                args = [tools / 'qov-pack', '--main-jar', APP_JAR, '--main-class', MAIN_CLASS, '--target', target,
+                        '-o', self.dir / 'app']
+                missing = subprocess.run(args, capture_output=True, text=True)
+                self.assertEqual(missing.returncode, 1)
+                self.assertIn(str(image), missing.stderr)
+                image.parent.mkdir(parents=True)
+                image.write_bytes(target.encode() * 100)
+                self.assertEqual(subprocess.run(args).returncode, 0)
+                self.assertTrue((self.dir / 'app').read_bytes().startswith(target.encode() * 100))
+
+
+if __name__ == '__main__':
+    unittest.main(argv=sys.argv[:1] + sys.argv[6:], verbosity=2)

@@ -1,0 +1,62 @@
+#include "tools/configuration_text.h"
+
+#include <cctype>
+
+#include "archive/zip_format.h"
+#include "tools/pack_error.h"
+
+namespace qov {
+namespace {
+
+// A line break would end the value early and start a line of its own; other
+// control bytes could form the end record's signature, at which the
+// launcher would cut the text.
+void checkValue(const char* option, const std::string& value) {
+  for (const char c : value) {
+    if (c == '\r' || c == '\n') throw CPackError(std::string("the value of ") + option + " contains a line break");
+    if (std::iscntrl(static_cast<unsigned char>(c)) && c != '\t') {
+      throw CPackError(std::string("the value of ") + option + " contains a control character");
+    }
+  }
+}
+
+// The launcher reads the version as two numbers with a point between them
+// and ignores what follows; without both numbers its comparison means nothing.
+void checkVersion(const std::string& value) {
+  size_t i = 0;
+  const auto digits = [&] {
+    const size_t start = i;
+    while (i < value.size() && std::isdigit(static_cast<unsigned char>(value[i]))) ++i;
+    return i > start;
+  };
+  if (!(digits() && i < value.size() && value[i++] == '.' && digits())) {
+    throw CPackError("--minjre needs a version of the form MAJOR.MINOR, such as 1.6, not '" + value + "'");
+  }
+}
+
+void addLine(std::string& text, const char* key, const char* option, const std::string& value) {
+  if (value.empty()) return;
+  checkValue(option, value);
+  text.append(key).append(" ").append(value).append("\r\n");
+}
+
+}  // namespace
+
+std::string configurationText(const CPackOptions& options) {
+  if (!options.minJre.empty()) checkVersion(options.minJre);
+  std::string text;
+  addLine(text, "mainclass", "--main-class", options.mainClass);
+  addLine(text, "minjre", "--minjre", options.minJre);
+  for (const std::string& v : options.jvmOptions) addLine(text, "option", "--option", v);
+  for (const std::string& v : options.properties) addLine(text, "property", "--property", v);
+  for (const std::string& v : options.classPaths) addLine(text, "classpath", "--classpath", v);
+  addLine(text, "jvmdll", "--jvmdll", options.jvmDll);
+  addLine(text, "jre_order", "--jre-order", options.jreOrder);
+  if (text.size() > size_t(zip::kMaxConfigurationSize)) {
+    throw CPackError("the configuration takes " + std::to_string(text.size()) + " bytes; the launcher reads at most " +
+                     std::to_string(zip::kMaxConfigurationSize));
+  }
+  return text;
+}
+
+}  // namespace qov

@@ -1,0 +1,16 @@
+// The launch configuration a package carries as its archive comment.
+#pragma once
+
+#include <string>
+
+#include "tools/pack_options.h"
+
+namespace qov {
+
+// One "key value" line per setting, each ending in CR LF, in the key order
+// mainclass, minjre, option, property, classpath, jvmdll, jre_order. Throws
+// CPackError for a value the launcher would misread and for a text longer
+// than the launcher reads.
+std::string configurationText(const CPackOptions& options);
+
+}  // namespace qov

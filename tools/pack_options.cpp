@@ -1,0 +1,156 @@
+#include "tools/pack_options.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tools/pack_error.h"
+
+namespace qov {
+
+const char* const kPackTargets[3] = {"linux-x86_64", "windows-x86", "windows-x64"};
+
+namespace {
+
+// One option of the command line and where its value goes: a single text,
+// a list that every occurrence extends, or a switch.
+struct OptionSpec {
+  const char* name;
+  std::string CPackOptions::*text;
+  std::vector<std::string> CPackOptions::*list;
+  bool CPackOptions::*flag;
+};
+
+const OptionSpec kOptionSpecs[] = {
+    {"--main-jar", &CPackOptions::mainJar, nullptr, nullptr},
+    {"--main-class", &CPackOptions::mainClass, nullptr, nullptr},
+    {"--lib", nullptr, &CPackOptions::libraries, nullptr},
+    {"--minjre", &CPackOptions::minJre, nullptr, nullptr},
+    {"--option", nullptr, &CPackOptions::jvmOptions, nullptr},
+    {"--property", nullptr, &CPackOptions::properties, nullptr},
+    {"--classpath", nullptr, &CPackOptions::classPaths, nullptr},
+    {"--jvmdll", &CPackOptions::jvmDll, nullptr, nullptr},
+    {"--jre-order", &CPackOptions::jreOrder, nullptr, nullptr},
+    {"--target", &CPackOptions::target, nullptr, nullptr},
+    {"--launcher", &CPackOptions::launcher, nullptr, nullptr},
+    {"-o", &CPackOptions::output, nullptr, nullptr},
+    {"--output", &CPackOptions::output, nullptr, nullptr},
+    {"--store-jars", nullptr, nullptr, &CPackOptions::storeJars},
+    {"--list", &CPackOptions::listPath, nullptr, nullptr},
+};
+
+const OptionSpec* findSpec(const std::string& name) {
+  for (const OptionSpec& spec : kOptionSpecs) {
+    if (name == spec.name) return &spec;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CPackOptions parseCommandLine(int argc, const char* const* argv) {
+  CPackOptions options;
+  std::vector<std::string CPackOptions::*> given;  // single-valued options seen
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      options.action = CPackOptions::Action::Help;
+      return options;
+    }
+    if (arg == "--version") {
+      options.action = CPackOptions::Action::Version;
+      return options;
+    }
+    // Both "--name value" and "--name=value".
+    std::string value;
+    bool inlineValue = false;
+    const size_t equals = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+      arg.resize(equals);
+      inlineValue = true;
+    }
+    const OptionSpec* spec = findSpec(arg);
+    if (!spec) throw CUsageError("unknown option '" + std::string(argv[i]) + "' (see --help)");
+    if (spec->flag) {
+      if (inlineValue) throw CUsageError(arg + " takes no value");
+      options.*spec->flag = true;
+      continue;
+    }
+    if (!inlineValue) {
+      if (i + 1 == argc) throw CUsageError(arg + " needs a value");
+      value = argv[++i];
+    }
+    if (value.empty()) throw CUsageError(arg + " needs a non-empty value");
+    if (spec->list) {
+      (options.*spec->list).push_back(value);
+      continue;
+    }
+    if (std::find(given.begin(), given.end(), spec->text) != given.end()) {
+      throw CUsageError(arg + " is given more than once");
+    }
+    given.push_back(spec->text);
+    options.*spec->text = value;
+  }
+
+  if (!options.listPath.empty()) {
+    const bool alone = given.size() == 1 && options.libraries.empty() && options.jvmOptions.empty() &&
+                       options.properties.empty() && options.classPaths.empty() && !options.storeJars;
+    if (!alone) throw CUsageError("--list takes a package and nothing else");
+    options.action = CPackOptions::Action::List;
+    return options;
+  }
+  if (argc == 1) throw CUsageError("nothing to do (see --help)");
+  const struct {
+    const std::string& value;
+    const char* option;
+  } required[] = {{options.mainJar, "--main-jar"},
+                  {options.mainClass, "--main-class"},
+                  {options.target, "--target"},
+                  {options.output, "-o"}};
+  for (const auto& r : required) {
+    if (r.value.empty()) throw CUsageError(std::string(r.option) + " is required");
+  }
+  if (std::none_of(std::begin(kPackTargets), std::end(kPackTargets),
+                   [&](const char* t) { return options.target == t; })) {
+    throw CUsageError("unknown target '" + options.target + "' (linux-x86_64, windows-x86 or windows-x64)");
+  }
+  return options;
+}
+
+const char* packUsage() {
+  return R"(Usage:
+  qov-pack --main-jar APP.jar --main-class NAME --target TARGET -o OUTPUT [options]
+  qov-pack --list PACKAGE
+  qov-pack --help | --version
+
+Writes OUTPUT, one executable: the launcher for TARGET followed by a ZIP
+archive of APP.jar, the launcher's Java support classes and the libraries
+(as libs/NAME.jar); the launch configuration is the archive's comment.
+
+  --main-jar FILE      the application's jar
+  --main-class NAME    the class whose main method runs, dotted (com.example.Main)
+  --lib FILE           a library jar; repeatable, file names must differ
+  --minjre X.Y         the lowest Java version the application accepts
+  --option OPT         a JVM option (-Xmx256m); repeatable
+  --property NAME=VAL  a system property; repeatable
+  --classpath PATHS    class-path entries outside the package, ';'-separated;
+                       repeatable
+  --jvmdll PATH        the Java runtime library to try first
+  --jre-order LETTERS  the order of the runtime search methods (default csie)
+  --target TARGET      linux-x86_64, windows-x86 or windows-x64
+  --launcher FILE      the launcher image to put first; by default the
+                       launcher built for TARGET in the same build tree as
+                       this tool: build/TARGET/launcher/qov (qov.exe for the
+                       Windows targets)
+  --store-jars         store the jars uncompressed (they are compressed
+                       already) instead of deflating them
+  -o, --output FILE    the executable to write; it appears only when complete
+  --list PACKAGE       print a package's configuration and entries
+
+Options also take the form --name=value. Values may not contain line
+breaks, and the configuration they make must fit in 2048 bytes.
+Exit status: 0 on success, 1 when packaging fails, 2 for a bad command line.
+)";
+}
+
+}  // namespace qov

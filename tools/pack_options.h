@@ -1,0 +1,38 @@
+// What one run of qov-pack is asked to do, as read from its command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qov {
+
+struct CPackOptions {
+  enum class Action { Pack, List, Help, Version };
+  Action action = Action::Pack;
+
+  std::string mainJar;
+  std::string mainClass;
+  std::vector<std::string> libraries;
+  std::string minJre;
+  std::vector<std::string> jvmOptions;
+  std::vector<std::string> properties;
+  std::vector<std::string> classPaths;
+  std::string jvmDll;
+  std::string jreOrder;
+  std::string target;
+  std::string launcher;  // empty: the launcher built for the target beside this tool
+  std::string output;
+  bool storeJars = false;
+  std::string listPath;  // the package to list
+};
+
+// The targets a package can be made for, as given to --target.
+extern const char* const kPackTargets[3];
+
+// Throws CUsageError for unknown or incomplete options.
+CPackOptions parseCommandLine(int argc, const char* const* argv);
+
+// The text of --help.
+const char* packUsage();
+
+}  // namespace qov

@@ -1,0 +1,41 @@
+#include "tools/package_listing.h"
+
+#include <algorithm>
+#include <string>
+
+#include "archive/archive_comment_text.h"
+#include "archive/zip_reader.h"
+#include "tools/pack_error.h"
+
+namespace qov {
+
+void listPackage(const char* path, std::FILE* out) {
+  CZipReader reader;
+  try {
+    reader.open(path);
+  } catch (const CZipError& error) {
+    throw CPackError(std::string(path) + " is not a package: " + error.what());
+  }
+
+  // The lines end in CR LF in the package; here they end as text lines do.
+  const CArchiveCommentText configuration(path);
+  std::string text(configuration.data(), size_t(configuration.length()));
+  std::fprintf(out, "configuration (%zu bytes):\n", text.size());
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::fprintf(out, "  %s\n", text.substr(start, end - start).c_str());
+    start = end + 2;
+  }
+
+  std::fprintf(out, "entries (%d):\n", int(reader.entryCount()));
+  for (int32_t i = 0; i < reader.entryCount(); ++i) {
+    // The reader reports names with backslashes; the package stores slashes.
+    const CSpan<char> stored = reader.entryName(i);
+    std::string name(stored.data(), size_t(stored.length()));
+    std::replace(name.begin(), name.end(), '\\', '/');
+    std::fprintf(out, "  %10u  %s\n", unsigned(reader.uncompressedSize(i)), name.c_str());
+  }
+}
+
+}  // namespace qov

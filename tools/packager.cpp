@@ -1,0 +1,117 @@
+#include "tools/packager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "archive/zip_format.h"
+#include "platform/file.h"
+#include "platform/process.h"
+#include "tools/configuration_text.h"
+#include "tools/jar_directory.h"
+#include "tools/output_file.h"
+#include "tools/pack_error.h"
+#include "tools/support_classes.h"
+#include "tools/zip_writer.h"
+
+namespace qov {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An input file, mapped whole for as long as the package is being written.
+struct Input {
+  std::string path;
+  std::string fileName;
+  platform::CFileMapping bytes;
+  CJarDirectory directory;
+};
+
+std::unique_ptr<Input> openInput(const std::string& path) {
+  auto input = std::make_unique<Input>();
+  input->path = path;
+  input->fileName = fs::path(path).filename().string();
+  if (!input->bytes.open(path.c_str())) throw CPackError("cannot read " + path);
+  return input;
+}
+
+// The launcher opens nested archives by their names, which must end in ".jar".
+std::unique_ptr<Input> openJar(const std::string& path) {
+  auto jar = openInput(path);
+  const std::string& name = jar->fileName;
+  const bool jarName = name.size() > 4 && std::equal(name.end() - 4, name.end(), ".jar", [](char a, char b) {
+                         return std::tolower(static_cast<unsigned char>(a)) == b;
+                       });
+  if (!jarName) throw CPackError(path + ": the file name of a jar must end in .jar");
+  if (!jar->directory.read(jar->bytes.data(), jar->bytes.size())) throw CPackError(path + " is not a ZIP archive");
+  return jar;
+}
+
+bool isTarget(const std::string& target, const char* prefix) { return target.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+std::string defaultLauncher(const std::string& target) {
+  // This tool is build/<preset>/tools/qov-pack; every preset builds its
+  // launcher as build/<preset>/launcher/qov.
+  const fs::path buildRoot = fs::path(platform::executablePath()).parent_path().parent_path().parent_path();
+  return (buildRoot / target / "launcher" / (isTarget(target, "windows") ? "qov.exe" : "qov")).string();
+}
+
+void writePackage(const CPackOptions& options, const std::function<void(const std::string&)>& warn) {
+  const std::string configuration = configurationText(options);
+
+  const std::string launcherPath = options.launcher.empty() ? defaultLauncher(options.target) : options.launcher;
+  if (options.launcher.empty() && !fs::exists(launcherPath)) {
+    throw CPackError("no launcher for " + options.target + " at " + launcherPath +
+                     " (build that preset, or give --launcher)");
+  }
+  const auto launcher = openInput(launcherPath);
+  const auto mainJar = openJar(options.mainJar);
+  std::vector<std::unique_ptr<Input>> libraries;
+  for (const std::string& path : options.libraries) {
+    auto library = openJar(path);
+    for (const auto& other : libraries) {
+      if (other->fileName == library->fileName) {
+        throw CPackError("two libraries are named " + library->fileName + ": " + other->path + " and " + path);
+      }
+    }
+    libraries.push_back(std::move(library));
+  }
+
+  // Overwriting an input would destroy it before it was read.
+  std::error_code ignored;
+  const auto isOutput = [&](const Input& input) { return fs::equivalent(input.path, options.output, ignored); };
+  const bool overwritesInput = isOutput(*launcher) || isOutput(*mainJar) ||
+                               std::any_of(libraries.begin(), libraries.end(), [&](const auto& l) { return isOutput(*l); });
+  if (overwritesInput) throw CPackError("the output " + options.output + " is also an input");
+
+  // The main class may still come from the configured class path.
+  std::string mainClassEntry = options.mainClass;
+  std::replace(mainClassEntry.begin(), mainClassEntry.end(), '.', '/');
+  mainClassEntry += ".class";
+  const bool hasMainClass = mainJar->directory.contains(mainClassEntry) ||
+                            std::any_of(libraries.begin(), libraries.end(),
+                                        [&](const auto& l) { return l->directory.contains(mainClassEntry); });
+  if (!hasMainClass) {
+    warn("neither " + options.mainJar + " nor a library holds " + mainClassEntry +
+         "; the main class must come from the class path");
+  }
+
+  COutputFile out(options.output);
+  out.write(launcher->bytes.data(), launcher->bytes.size());
+  CZipWriter zip(out);
+  const uint16_t jarMethod = options.storeJars ? zip::kMethodStored : zip::kMethodDeflated;
+  zip.add(mainJar->fileName, mainJar->bytes.data(), mainJar->bytes.size(), jarMethod);
+  for (const CSupportClass& c : kSupportClasses) zip.add(c.entryName, c.data, c.size, zip::kMethodDeflated);
+  for (const auto& library : libraries) {
+    zip.add("libs/" + library->fileName, library->bytes.data(), library->bytes.size(), jarMethod);
+  }
+  zip.finish(configuration);
+  out.commit();
+}
+
+}  // namespace qov

@@ -1,0 +1,20 @@
+// The three Java support classes that every package carries, compiled into
+// the packager so that it needs no files besides its inputs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qov {
+
+struct CSupportClass {
+  const char* entryName;  // the name under which a package holds the class file
+  const uint8_t* data;
+  size_t size;
+};
+
+// In the order a package holds them.
+constexpr int kSupportClassCount = 3;
+extern const CSupportClass kSupportClasses[kSupportClassCount];
+
+}  // namespace qov

@@ -1,0 +1,117 @@
+#include "tools/zip_writer.h"
+
+#include <zlib.h>
+
+#include "archive/zip_format.h"
+#include "base/buffer.h"
+#include "tools/output_file.h"
+#include "tools/pack_error.h"
+
+namespace qov {
+namespace {
+
+constexpr uint64_t kMax32 = UINT32_MAX;
+
+// Raw deflate (no zlib header), as the format stores it.
+void deflateRaw(const uint8_t* data, size_t size, CByteBuffer& out) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw CPackError("cannot start the deflate compressor");
+  }
+  const uLong bound = deflateBound(&stream, uLong(size));
+  if (bound > uLong(INT32_MAX)) {
+    deflateEnd(&stream);
+    throw CPackError("an entry of " + std::to_string(size) + " bytes is too large to compress");
+  }
+  out.setLength(int32_t(bound));
+  stream.next_in = const_cast<Bytef*>(data);
+  stream.avail_in = uInt(size);
+  stream.next_out = out.data();
+  stream.avail_out = uInt(bound);
+  const int result = deflate(&stream, Z_FINISH);
+  out.setLength(int32_t(stream.total_out));
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) throw CPackError("cannot compress an entry");
+}
+
+}  // namespace
+
+CZipWriter::CZipWriter(COutputFile& out) : m_out(out), m_start(out.size()) {}
+
+uint32_t CZipWriter::position() const {
+  const uint64_t position = m_out.size() - m_start;
+  if (position > kMax32) throw CPackError("the archive would exceed 4 GiB");
+  return uint32_t(position);
+}
+
+void CZipWriter::add(const std::string& name, const uint8_t* data, size_t size, uint16_t method) {
+  if (m_entries.size() >= size_t(zip::kMaxEntries)) throw CPackError("too many entries for one archive");
+  if (name.empty() || name.size() > 0xFFFF) throw CPackError("bad entry name '" + name + "'");
+  if (size > kMax32) throw CPackError(name + " is larger than 4 GiB");
+
+  CByteBuffer deflated;
+  if (method == zip::kMethodDeflated) deflateRaw(data, size, deflated);
+  const uint8_t* stored = method == zip::kMethodDeflated ? deflated.data() : data;
+  const size_t storedSize = method == zip::kMethodDeflated ? size_t(deflated.length()) : size;
+
+  const Entry entry{name,
+                    method,
+                    uint32_t(crc32(crc32(0, nullptr, 0), data, uInt(size))),
+                    uint32_t(storedSize),
+                    uint32_t(size),
+                    position()};
+  uint8_t header[zip::kLocalHeaderSize] = {};
+  zip::writeU32(header, zip::kLocalHeaderSignature);
+  zip::writeU16(header + 4, zip::kVersionNeeded);
+  zip::writeU16(header + 6, 0);  // flags
+  zip::writeU16(header + 8, entry.method);
+  zip::writeU16(header + 10, zip::kDosTime);
+  zip::writeU16(header + 12, zip::kDosDate);
+  zip::writeU32(header + 14, entry.crc);
+  zip::writeU32(header + 18, entry.compressedSize);
+  zip::writeU32(header + 22, entry.size);
+  zip::writeU16(header + 26, uint16_t(name.size()));
+  zip::writeU16(header + 28, 0);  // extra field length
+  m_out.write(header, sizeof header);
+  m_out.write(name.data(), name.size());
+  m_out.write(stored, storedSize);
+  m_entries.push_back(entry);
+}
+
+void CZipWriter::finish(const std::string& comment) {
+  if (comment.size() > size_t(zip::kMaxCommentSize)) throw CPackError("the archive comment is too long");
+  const uint32_t directoryOffset = position();
+  for (const Entry& entry : m_entries) {
+    uint8_t header[zip::kCentralHeaderSize] = {};
+    zip::writeU32(header, zip::kCentralHeaderSignature);
+    zip::writeU16(header + 4, zip::kVersionMadeBy);
+    zip::writeU16(header + 6, zip::kVersionNeeded);
+    zip::writeU16(header + 8, 0);  // flags
+    zip::writeU16(header + 10, entry.method);
+    zip::writeU16(header + 12, zip::kDosTime);
+    zip::writeU16(header + 14, zip::kDosDate);
+    zip::writeU32(header + 16, entry.crc);
+    zip::writeU32(header + 20, entry.compressedSize);
+    zip::writeU32(header + 24, entry.size);
+    zip::writeU16(header + 28, uint16_t(entry.name.size()));
+    // Extra field and comment lengths, disk number, internal and external
+    // attributes all stay 0.
+    zip::writeU32(header + 42, entry.offset);
+    m_out.write(header, sizeof header);
+    m_out.write(entry.name.data(), entry.name.size());
+  }
+  const uint32_t directorySize = position() - directoryOffset;
+
+  uint8_t record[zip::kEndRecordSize] = {};
+  zip::writeU32(record, zip::kEndRecordSignature);
+  // This disk and the directory's disk stay 0.
+  zip::writeU16(record + 8, uint16_t(m_entries.size()));
+  zip::writeU16(record + 10, uint16_t(m_entries.size()));
+  zip::writeU32(record + 12, directorySize);
+  zip::writeU32(record + 16, directoryOffset);
+  zip::writeU16(record + 20, uint16_t(comment.size()));
+  m_out.write(record, sizeof record);
+  m_out.write(comment.data(), comment.size());
+}
+
+}  // namespace qov
