@@ -20,8 +20,9 @@ void checkValue(const char* option, const std::string& value) {
   }
 }
 
-// The launcher reads the version as two numbers with a point between them
-// and ignores what follows; without both numbers its comparison means nothing.
+// The launcher reads the version as a major number, optionally a point and a
+// minor number (0 when absent), and ignores what follows; without a major
+// number its comparison means nothing.
 void checkVersion(const std::string& value) {
   size_t i = 0;
   const auto digits = [&] {
@@ -29,8 +30,8 @@ void checkVersion(const std::string& value) {
     while (i < value.size() && std::isdigit(static_cast<unsigned char>(value[i]))) ++i;
     return i > start;
   };
-  if (!(digits() && i < value.size() && value[i++] == '.' && digits())) {
-    throw CPackError("--minjre needs a version of the form MAJOR.MINOR, such as 1.6, not '" + value + "'");
+  if (!(digits() && (i == value.size() || (value[i++] == '.' && digits())))) {
+    throw CPackError("--minjre needs a version of the form MAJOR[.MINOR], such as 17 or 1.6, not '" + value + "'");
   }
 }
 

@@ -130,7 +130,7 @@ archive of APP.jar, the launcher's Java support classes and the libraries
   --main-jar FILE      the application's jar
   --main-class NAME    the class whose main method runs, dotted (com.example.Main)
   --lib FILE           a library jar; repeatable, file names must differ
-  --minjre X.Y         the lowest Java version the application accepts
+  --minjre X[.Y]       the lowest Java version the application accepts
   --option OPT         a JVM option (-Xmx256m); repeatable
   --property NAME=VAL  a system property; repeatable
   --classpath PATHS    class-path entries outside the package, ';'-separated;
