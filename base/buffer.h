@@ -126,6 +126,12 @@ public:
     setLength(this->m_length - n);
   }
 
+  // Reallocates the block to exactly n elements when it holds fewer, for
+  // callers with a capacity rule of their own; never shrinks.
+  void reserveExactly(int32_t n) {
+    if (n > m_capacity) reallocate(n);
+  }
+
   // Frees the block: data null, length and capacity 0.
   void release() {
     std::free(this->m_data);
@@ -159,6 +165,10 @@ protected:
     int64_t capacity = m_capacity < 8 ? 8 : m_capacity;
     if (required > capacity) capacity *= 2;
     if (required > capacity) capacity = (required + 11) & ~int64_t(7);
+    reallocate(capacity);
+  }
+
+  void reallocate(int64_t capacity) {
     if (capacity > INT32_MAX || uint64_t(capacity) > SIZE_MAX / sizeof(E)) failOutOfMemory();
     void* block = std::realloc(this->m_data, size_t(capacity) * sizeof(E));
     if (!block) failOutOfMemory();

@@ -54,4 +54,7 @@ private:
   JNIEnv* jniEnv = nullptr;
 };
 
+// The running launcher's host, set by the entry point.
+extern CJvmHost* g_jvmHost;
+
 }  // namespace qov

@@ -51,7 +51,8 @@ TEST(JvmHost, FailedCreationStatuses) {
 TEST(JvmHost, PassesTheOptionsInOrder) {
   test::ScratchDirectory dir;
   const std::string log = dir.file("args.txt");
-  test::ScopedEnvironment env("QOV_FAKE_RUNTIME_LOG", log.c_str());
+  test::ScopedEnvironment env;
+  env.set("QOV_FAKE_RUNTIME_LOG", log.c_str());
   CJvmHost host;
   for (const char* option : {"-Xmx256m", "-Da=1", "", "-Djava.class.path=C:\\apps\\tool.exe"}) host.addOption(option);
   ASSERT_EQ(host.createVm(besideThisProgram(QOV_FAKE_RUNTIME_RECORDING).c_str()), status::kVmCreationFailed);

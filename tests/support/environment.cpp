@@ -1,14 +1,18 @@
 #include "tests/support/environment.h"
 
-#include <cstdlib>
+#include "platform/environment.h"
 
 namespace qov::test {
 
-ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : m_name(name) {
-  if (const char* previous = std::getenv(name)) m_previous = previous;
-  setEnvironment(name, value);
+ScopedEnvironment::~ScopedEnvironment() {
+  for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+    setEnvironmentVariable(it->first.c_str(), it->second ? it->second->c_str() : nullptr);
+  }
 }
 
-ScopedEnvironment::~ScopedEnvironment() { setEnvironment(m_name.c_str(), m_previous ? m_previous->c_str() : nullptr); }
+void ScopedEnvironment::set(const char* name, const char* value) {
+  m_saved.emplace_back(name, platform::environmentVariable(name));
+  setEnvironmentVariable(name, value);
+}
 
 }  // namespace qov::test

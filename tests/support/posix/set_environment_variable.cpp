@@ -1,10 +1,10 @@
-#include <cstdlib>
+#include <stdlib.h>
 
 #include "tests/support/environment.h"
 
 namespace qov::test {
 
-void setEnvironment(const char* name, const char* value) {
+void setEnvironmentVariable(const char* name, const char* value) {
   if (value) {
     setenv(name, value, 1);
   } else {

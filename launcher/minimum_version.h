@@ -1,0 +1,24 @@
+// The "minjre" rule: a version text read as major.minor and compared with
+// the running VM's.
+#pragma once
+
+#include <cstdint>
+
+namespace qov {
+
+struct MajorMinor {
+  int32_t major = 0;
+  int32_t minor = 0;
+};
+
+// Reads "major.minor" as the C scan format "%d.%d" does (leading white
+// space, optional sign, digits; "1.6.0_45-b06" gives 1 and 6), ignoring what
+// follows. A number that cannot be read counts as 0 ("1" gives 1.0); values
+// beyond 32 bits are held at the limit instead of overflowing.
+MajorMinor parseMajorMinor(const char* text);
+
+// True when version is below required: a lower major, or the same major and
+// a lower minor.
+bool isBelow(const MajorMinor& version, const MajorMinor& required);
+
+}  // namespace qov

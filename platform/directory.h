@@ -1,0 +1,20 @@
+// Existence tests and directory listings.
+#pragma once
+
+#include <functional>
+
+namespace qov::platform {
+
+// True when some file or directory matches pattern. Wildcard characters in
+// pattern act as patterns, so a path with '*' or '?' exists when anything
+// matches it.
+bool fileExists(const char* pattern);
+
+// Calls visit with the name of each entry of directory (a directory text
+// ending with the directory separator) and whether the entry is a
+// directory, in the order the system lists them, "." and ".." included,
+// until visit returns false. A directory that cannot be listed has no
+// entries.
+void listDirectory(const char* directory, const std::function<bool(const char* name, bool isDirectory)>& visit);
+
+}  // namespace qov::platform

@@ -1,0 +1,13 @@
+// The process environment.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace qov::platform {
+
+// The value of the variable name; no value when it is not defined. A
+// variable defined as the empty text gives the empty string.
+std::optional<std::string> environmentVariable(const char* name);
+
+}  // namespace qov::platform

@@ -1,0 +1,89 @@
+// No registry here. The JavaSoft key stands for what a Linux user calls the
+// system's Java: the java command on PATH, whose links lead into the
+// runtime's home; else the distribution's default-java link.
+#include "platform/java_runtime.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace qov::platform {
+
+const char kRuntimeLibraryName[] = "libjvm.so";
+const char* const kRuntimeHomeSubdirectories[] = {"", "lib/", "jre/lib/", "../jre/lib/", "jre/lib/amd64/", nullptr};
+
+namespace {
+
+// The library below a runtime's home: the current layout, then the layout
+// of runtimes that kept a jre/ directory.
+const char* const kLibraryBelowHome[] = {"lib/server/libjvm.so", "jre/lib/amd64/server/libjvm.so"};
+const char kDefaultJavaHome[] = "/usr/lib/jvm/default-java/";
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+// The file the shell runs for program: the first executable regular file of
+// that name in the directories of PATH (an empty element is the current
+// directory).
+std::string findOnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  if (!path) return std::string();
+  std::string_view rest(path);
+  for (;;) {
+    const size_t colon = rest.find(':');
+    std::string candidate(rest.substr(0, colon));
+    if (candidate.empty()) candidate = ".";
+    candidate.append("/").append(program);
+    struct stat info;
+    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    if (colon == std::string_view::npos) return std::string();
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+// The home of the runtime that the java command belongs to: the directory
+// above the one that holds the command once every link is resolved.
+std::string homeOfJavaOnPath() {
+  const std::string java = findOnPath("java");
+  if (java.empty()) return std::string();
+  char* real = realpath(java.c_str(), nullptr);
+  if (!real) return std::string();
+  const std::string resolved(real);
+  std::free(real);
+  const size_t commandSlash = resolved.rfind('/');
+  if (commandSlash == std::string::npos || commandSlash == 0) return std::string();
+  const size_t binSlash = resolved.rfind('/', commandSlash - 1);
+  if (binSlash == std::string::npos) return std::string();
+  return resolved.substr(0, binSlash + 1);
+}
+
+std::string libraryBelow(const std::string& home) {
+  for (const char* below : kLibraryBelowHome) {
+    const std::string library = home + below;
+    if (exists(library)) return library;
+  }
+  return std::string();
+}
+
+std::string defaultJavaLibrary() {
+  const std::string home = homeOfJavaOnPath();
+  const std::string library = home.empty() ? std::string() : libraryBelow(home);
+  return library.empty() ? libraryBelow(kDefaultJavaHome) : library;
+}
+
+}  // namespace
+
+std::string registeredRuntimeLibrary(const char* keyPath) {
+  // Registry key names ignore case.
+  if (strcasecmp(keyPath, kJavaSoftRuntimeKey) != 0) return std::string();
+  return defaultJavaLibrary();
+}
+
+}  // namespace qov::platform

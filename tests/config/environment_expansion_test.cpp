@@ -1,0 +1,44 @@
+#include "config/environment_expansion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/environment.h"
+
+namespace qov {
+namespace {
+
+TEST(EnvironmentExpansion, ReplacesDefinedReferencesInOnePass) {
+  test::ScopedEnvironment environment;
+  environment.set("A", nullptr);
+  environment.set("B", "v");
+  environment.set("E", "");
+  environment.set("R", "%B%");
+  environment.set("JAVA_HOME", "C:\\jdk");
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"%JAVA_HOME%\\bin", "C:\\jdk\\bin"},
+      {"%A%B%", "%Av"},  // the undefined reference's closing % opens the next one
+      {"%A%", "%A%"},
+      {"100%", "100%"},
+      {"%", "%"},
+      {"%%", "%%"},
+      {"%B%%B%", "vv"},
+      {"x%E%y", "xy"},  // defined as empty
+      {"%R%", "%B%"},   // substituted text is not scanned again
+      {"%B", "%B"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    const CTextBuffer result = expandEnvironment(c.text);
+    EXPECT_EQ(std::string(result.data(), size_t(result.length())), c.expected) << c.text;
+  }
+  EXPECT_EQ(expandEnvironment(nullptr).length(), 0);
+}
+
+}  // namespace
+}  // namespace qov

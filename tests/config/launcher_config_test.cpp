@@ -1,0 +1,148 @@
+#include "config/launcher_config.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/string_list.h"
+#include "platform/path.h"
+#include "platform/process.h"
+#include "tests/support/embedded_configuration.h"
+#include "tests/support/environment.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/working_directory.h"
+
+namespace qov {
+namespace {
+
+std::string text(const CTextBuffer& t) { return std::string(t.data(), size_t(t.length())); }
+
+TEST(LauncherConfig, SideFileComesFirstExceptForEmbeddedOnlyKeys) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> side;
+    std::string embedded;
+    const char* key;
+    bool embeddedOnly;
+    std::string expected;
+  };
+  const std::string zeroInSide("option -Xmx1g\0minjre 1.5\r\n", 26);
+  const Case cases[] = {
+      {"side file overrides", "minjre 1.5\r\n", "minjre 1.4\r\n", "minjre", false, "1.5"},
+      {"mainclass only from the embedded text", "mainclass side.Main\r\n", "mainclass app.Main", "mainclass", true,
+       "app.Main"},
+      {"an empty side value overrides", "jvmdll\r\n", "jvmdll C:\\jvm.dll", "jvmdll", false, ""},
+      {"first line wins", std::nullopt, "minjre 1.4\r\nminjre 1.6", "minjre", false, "1.4"},
+      {"key case ignored", std::nullopt, "MainClass app.Main", "mainclass", true, "app.Main"},
+      {"blanks around the key go, trailing ones stay", std::nullopt, "   minjre   1.4  ", "minjre", false, "1.4  "},
+      {"a tab after the key stays", std::nullopt, "minjre\t1.4", "minjre", false, "\t1.4"},
+      {"a tab before the key is no blank", std::nullopt, "\tminjre 1.4", "minjre", false, ""},
+      {"a longer word matches its prefix", std::nullopt, "options -Xmx1g", "option", false, "s -Xmx1g"},
+      {"no matching line", "minjre 1.5", "minjre 1.4", "jvmdll", false, ""},
+      {"a zero byte ends the whole text", zeroInSide, "minjre 1.4\r\nmainclass app.Main", "minjre", false, ""},
+      {"the embedded text lies beyond a zero", zeroInSide, "minjre 1.4\r\nmainclass app.Main", "mainclass", true,
+       "app.Main"},
+      {"a byte-order mark spoils the first line", "\xEF\xBB\xBFminjre 1.5\r\n", "minjre 1.4", "minjre", false, "1.4"},
+      {"a last side line without break", "minjre 1.5", "minjre 1.4", "minjre", false, "1.5"},
+      {"the embedded text starts a line", "minjre 1.5", "mainclass app.Main", "mainclass", false, "app.Main"},
+      {"no configuration at all", std::nullopt, "", "mainclass", true, ""},
+  };
+  for (const Case& c : cases) {
+    test::ScratchDirectory dir;
+    const std::string exe = dir.write("tool.exe", test::executableWithConfiguration(c.embedded));
+    if (c.side) dir.write("tool.cfg", *c.side);
+    const CLauncherConfig config(exe.c_str());
+    EXPECT_EQ(text(config.getValue(c.key, c.embeddedOnly)), c.expected) << c.what;
+  }
+}
+
+TEST(LauncherConfig, SideFileIsTheFirstCandidateThatOpens) {
+  const std::string embedded = "mainclass app.Main\r\n";
+  struct Case {
+    const char* what;
+    const char* exeName;
+    std::vector<std::pair<const char*, const char*>> files;
+    std::string side;  // the side text expected in front of the embedded one
+  };
+  const Case cases[] = {
+      {".cfg before .config", "tool.exe", {{"tool.cfg", "minjre 1.5"}, {"tool.config", "minjre 1.6"}}, "minjre 1.5"},
+      {".config alone", "tool.exe", {{"tool.config", "minjre 1.6"}}, "minjre 1.6"},
+      {"an empty .cfg ends the search", "tool.exe", {{"tool.cfg", ""}, {"tool.config", "minjre 1.6"}}, ""},
+      {"no side file", "tool.exe", {}, ""},
+      {"the last four characters go", "tool", {{".cfg", "minjre 1.7"}}, "minjre 1.7"},
+      {"whatever the extension", "tool.bin", {{"tool.cfg", "minjre 1.8"}}, "minjre 1.8"},
+      {"a directory cannot be read", "tool.exe", {{"tool.cfg/x", ""}, {"tool.config", "minjre 1.6"}}, "minjre 1.6"},
+  };
+  for (const Case& c : cases) {
+    test::ScratchDirectory dir;
+    const std::string exe = dir.write(c.exeName, test::executableWithConfiguration(embedded));
+    for (const auto& [name, content] : c.files) dir.write(name, content);
+    const CLauncherConfig config(exe.c_str());
+    const std::string separator = c.side.empty() ? "" : "\r\n";
+    EXPECT_EQ(text(config), c.side + separator + embedded) << c.what;
+    EXPECT_EQ(config.embeddedStart(), int32_t(c.side.size() + separator.size())) << c.what;
+  }
+}
+
+TEST(LauncherConfig, SideFileWithZeroBytesIsReadWhole) {
+  test::ScratchDirectory dir;
+  const std::string exe = dir.write("tool.exe", test::executableWithConfiguration("minjre 1.4"));
+  const std::string side("a\0b\r\n\0", 6);
+  dir.write("tool.cfg", side);
+  const CLauncherConfig config(exe.c_str());
+  EXPECT_EQ(text(config), side + "\r\nminjre 1.4");
+}
+
+TEST(LauncherConfig, RepeatedKeysCollectExpandedValuesInOrder) {
+  test::ScopedEnvironment environment;
+  environment.set("QOV_TEST_X", "1");
+  test::ScratchDirectory dir;
+  const std::string exe = dir.write("tool.exe", test::executableWithConfiguration("option -Xss1m\r\noption"));
+  dir.write("tool.cfg", "option -Xmx256m\r\nproperty a=b\r\noption -Dx=%QOV_TEST_X% -Dy\r\n");
+  const CLauncherConfig config(exe.c_str());
+  CStringList options;
+  EXPECT_EQ(config.scanKey("option", CLauncherConfig::appendExpandedValue, &options, false).length(), 0);
+  std::vector<std::string> values;
+  for (int32_t i = 0; i < options.count(); ++i) values.emplace_back(options.at(i));
+  EXPECT_EQ(values, (std::vector<std::string>{"-Xmx256m", "-Dx=1 -Dy", "-Xss1m", ""}));
+}
+
+TEST(LauncherConfig, CapturesTheStartDirectoryAndTheApplicationHome) {
+  test::ScratchDirectory home;
+  test::ScratchDirectory start;
+  const std::string exe = home.write("tool.exe", test::executableWithConfiguration(""));
+  const std::string separator(1, platform::kDirectorySeparator);
+  test::ScopedWorkingDirectory cwd(start.path());
+  const CLauncherConfig config(exe.c_str());
+  EXPECT_EQ(text(g_startDirectory), platform::currentDirectory() + separator);
+  EXPECT_EQ(text(g_applicationHome), home.path().string() + separator);
+  EXPECT_EQ(text(config.getApplicationHome()), text(g_applicationHome));
+  EXPECT_EQ(text(config.getApplicationPath()), exe);
+}
+
+TEST(LauncherConfig, DirectoryTextsEndWithOneSeparator) {
+  const std::string separator(1, platform::kDirectorySeparator);
+  const std::string deep = std::string(300, 'd') + separator;  // beyond any 260-character buffer
+  const std::string root = std::filesystem::current_path().root_path().string();
+  struct Case {
+    std::string exe;
+    std::string home;
+  };
+  const Case cases[] = {
+      {root + deep + "tool.exe", root + deep},
+      {"tool.exe", ""},
+  };
+  test::ScopedWorkingDirectory cwd(root);
+  for (const Case& c : cases) {
+    const CLauncherConfig config(c.exe.c_str());
+    EXPECT_EQ(text(g_applicationHome), c.home) << c.exe;
+    EXPECT_EQ(text(config.getApplicationPath()), c.exe);
+    EXPECT_EQ(text(g_startDirectory), root);  // a root already ends with its separator
+  }
+}
+
+}  // namespace
+}  // namespace qov

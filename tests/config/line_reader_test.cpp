@@ -1,0 +1,47 @@
+#include "config/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qov {
+namespace {
+
+std::vector<std::string> readAll(const char* text) {
+  CLineReader reader(text);
+  CTextBuffer line;
+  std::vector<std::string> lines;
+  while (reader.readLine(line)) lines.emplace_back(line.data(), size_t(line.length()));
+  return lines;
+}
+
+TEST(LineReader, BreaksPairsAndEmptyLines) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a\r\nb", {"a", "b"}},
+      {"a\n\rb", {"a", "b"}},
+      {"a\rb", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\r\r\nb", {"a", "", "b"}},  // CR, then the pair CR LF
+      {"a\r\rb", {"a", "", "b"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"a\n\r\nb", {"a", "", "b"}},  // the pair LF CR, then LF
+      {"a\r\n", {"a"}},
+      {"a", {"a"}},
+      {"\r\n", {""}},
+      {" \t a b \t", {" \t a b \t"}},
+      {std::string("a\0b\r\nc", 6), {"a"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readAll(c.text.c_str()), c.lines) << testing::PrintToString(c.text);
+}
+
+TEST(LineReader, NullTextHasNoLines) { EXPECT_TRUE(readAll(nullptr).empty()); }
+
+}  // namespace
+}  // namespace qov

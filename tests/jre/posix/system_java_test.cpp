@@ -1,0 +1,71 @@
+// Without a registry, "s" finds the system's default Java through the java
+// command on PATH.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "jre/jvm_library_search.h"
+#include "platform/java_runtime.h"
+#include "tests/support/embedded_configuration.h"
+#include "tests/support/environment.h"
+#include "tests/support/scratch_directory.h"
+
+namespace qov {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string text(const CTextBuffer& t) { return std::string(t.data(), size_t(t.length())); }
+
+TEST(SystemJava, DefaultOrderFindsTheInstalledRuntime) {
+  test::ScopedEnvironment environment;
+  environment.set("JRE_HOME", nullptr);
+  environment.set("JAVA_HOME", nullptr);
+  test::ScratchDirectory dir;
+  const std::string exe = dir.write("tool", test::executableWithConfiguration(""));
+  const CLauncherConfig config(exe.c_str());
+  EXPECT_EQ(text(findJvmLibrary(config)), QOV_TEST_JDK_HOME "/lib/server/libjvm.so");
+}
+
+TEST(SystemJava, JavaOnPathLeadsThroughItsLinksToTheRuntime) {
+  struct Case {
+    const char* what;
+    const char* library;  // below the runtime's home; null for none
+    bool executable;      // the java that PATH names first may be run
+    bool chained;         // one link more on the way
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"current layout", "lib/server/libjvm.so", true, false, "lib/server/libjvm.so"},
+      {"old layout", "jre/lib/amd64/server/libjvm.so", true, false, "jre/lib/amd64/server/libjvm.so"},
+      {"links resolved one after another", "lib/server/libjvm.so", true, true, "lib/server/libjvm.so"},
+      {"a java that cannot run is passed over", "lib/server/libjvm.so", false, false, nullptr},
+      {"a runtime without its library", nullptr, true, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    test::ScratchDirectory dir;
+    const std::string java = dir.write("runtime/bin/java", "#!/bin/sh\n");
+    if (c.executable) fs::permissions(java, fs::perms::owner_exec, fs::perm_options::add);
+    if (c.library) dir.write(std::string("runtime/") + c.library, "");
+    fs::create_directories(dir.file("links"));
+    fs::create_directories(dir.file("alternatives"));
+    if (c.chained) {
+      fs::create_symlink(java, dir.file("alternatives/java"));
+      fs::create_symlink(dir.file("alternatives/java"), dir.file("links/java"));
+    } else {
+      fs::create_symlink(java, dir.file("links/java"));
+    }
+    test::ScopedEnvironment environment;
+    environment.set("PATH", dir.file("links").c_str());
+    if (!c.expected && !platform::registeredRuntimeLibrary(platform::kJavaSoftRuntimeKey).empty()) {
+      continue;  // the distribution's default-java answers instead
+    }
+    const std::string expected = c.expected ? (fs::canonical(dir.path()) / "runtime" / c.expected).string() : "";
+    EXPECT_EQ(text(queryRegistryRuntime(CTextBuffer(platform::kJavaSoftRuntimeKey))), expected) << c.what;
+    EXPECT_EQ(text(queryRegistryRuntime(CTextBuffer(platform::kIbmRuntimeKey))), "") << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace qov
