@@ -1,0 +1,7 @@
+package more;
+
+public class More {
+  public static String name() {
+    return "more";
+  }
+}

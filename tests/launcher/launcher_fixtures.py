@@ -1,0 +1,112 @@
+"""What the launcher's end-to-end tests share: a clean environment, Java
+compiled once into jars, packages written by qov-pack or straight from
+Python, and runs of a packaged executable with its output and exit status."""
+import io
+import os
+import struct
+import subprocess
+import zipfile
+from pathlib import Path
+
+APPS = Path(__file__).resolve().parent / 'apps'
+
+MESSAGES = {
+    1: 'Java Runtime Environment not found.',
+    2: 'Java Runtime Environment not valid.',
+    4: 'Java Virtual Machine starts failed.',
+    6: 'Java virtual machine version {}.{} is too low, require {}.{} or higher.',
+    7: 'The main startup class could not be found.',
+    8: 'The main startup class is not valid, main method missing.',
+}
+
+# Variables that would change what the launcher or the JVM does behind the
+# tests' back: class paths, runtime homes, options the JVM picks up itself.
+_SCRUBBED = {'CLASSPATH', 'CLASS_PATH', 'JAVA_HOME', 'JRE_HOME', 'JAVA_TOOL_OPTIONS', '_JAVA_OPTIONS',
+             'JDK_JAVA_OPTIONS', 'LANG', 'LANGUAGE'}
+
+
+def environment(**settings):
+    """The caller's environment without anything that steers a Java launch, in
+    an English UTF-8 locale, plus settings."""
+    env = {k: v for k, v in os.environ.items() if k not in _SCRUBBED and not k.startswith('LC_')}
+    env['LANG'] = 'C.UTF-8'
+    env.update(settings)
+    return env
+
+
+def compile_java(javac, sources, out):
+    """Compiles every .java file under sources into out; returns out."""
+    files = sorted(str(p) for p in Path(sources).rglob('*.java'))
+    subprocess.run([javac, '-nowarn', '-d', str(out), *files], check=True, capture_output=True)
+    return Path(out)
+
+
+def files_under(directory):
+    """Every file under directory by its slash-separated relative name."""
+    directory = Path(directory)
+    return {p.relative_to(directory).as_posix(): p.read_bytes() for p in sorted(directory.rglob('*')) if p.is_file()}
+
+
+def zip_bytes(entries, comment=b''):
+    """A deflated ZIP archive of entries (name: bytes) whose offsets count from its own start."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, 'w', zipfile.ZIP_DEFLATED) as archive:
+        for name, data in entries.items():
+            archive.writestr(zipfile.ZipInfo(name), data, zipfile.ZIP_DEFLATED)
+        archive.comment = comment
+    return buffer.getvalue()
+
+
+def write_jar(path, entries):
+    Path(path).parent.mkdir(parents=True, exist_ok=True)
+    Path(path).write_bytes(zip_bytes(entries))
+    return Path(path)
+
+
+def write_package(path, image, entries, configuration):
+    """An executable written without the packager: image, then an archive of
+    entries whose comment is the configuration lines, each ending in CR LF."""
+    comment = ''.join(f'{line}\r\n' for line in configuration).encode()
+    Path(path).write_bytes(image + zip_bytes(entries, comment))
+    Path(path).chmod(0o755)
+    return Path(path)
+
+
+def add_top_level_entries(package, entries):
+    """Rewrites a package with entries added at the top level of its archive,
+    keeping the image, the other entries and the configuration."""
+    data = Path(package).read_bytes()
+    end = data.rindex(b'PK\x05\x06')
+    directory_size, directory_offset = struct.unpack_from('<II', data, end + 12)
+    start = end - directory_size - directory_offset
+    with zipfile.ZipFile(io.BytesIO(data)) as archive:
+        kept = {name: archive.read(name) for name in archive.namelist()}
+        comment = archive.comment
+    Path(package).write_bytes(data[:start] + zip_bytes({**kept, **entries}, comment))
+
+
+def qov_pack(qov_pack_path, launcher, output, main_jar, main_class, *options):
+    result = subprocess.run([qov_pack_path, '--main-jar', main_jar, '--main-class', main_class, *map(str, options),
+                             '--target', 'linux-x86_64', '--launcher', launcher, '-o', output],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        raise AssertionError(f'qov-pack failed: {result.stderr}')
+    return Path(output)
+
+
+def run(executable, *args, env=None, runner=(), timeout=120):
+    """Runs a packaged executable; stdout and stderr stay bytes."""
+    return subprocess.run([*runner, str(executable), *args], capture_output=True, env=env or environment(),
+                          timeout=timeout)
+
+
+class LaunchAssertions:
+    def assertLaunch(self, result, status, stdout, encoding='utf-8'):
+        """Exit status and the exact standard output (line ends as written on Linux)."""
+        text = result.stdout.decode(encoding).replace('\r\n', '\n')
+        details = f'\nstdout: {text!r}\nstderr: {result.stderr.decode(errors="replace")}'
+        self.assertEqual((result.returncode, text), (status, stdout), details)
+
+    def assertMessage(self, result, status, message, encoding='utf-8'):
+        """A failed launch: its status and exactly one message line, nothing else on stdout."""
+        self.assertLaunch(result, status, message + '\n', encoding)

@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""The launch sequence end to end on Linux: small Java programs packaged by
+qov-pack, run by the launcher with the JDK that the default runtime search
+finds. What reaches the VM and main, the minimum version, the message and
+exit status of every failure, and the wait for the application's threads.
+Usage: test_launch.py QOV_PACK LAUNCHER JAVAC"""
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+from launcher_fixtures import (APPS, MESSAGES, LaunchAssertions, compile_java, environment, files_under, qov_pack,
+                               run, write_jar)
+
+QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
+work = probe_jar = None
+
+
+def setUpModule():
+    global work, probe_jar
+    work = Path(tempfile.mkdtemp(prefix='qov-launch-test-'))
+    classes = compile_java(JAVAC, APPS / 'probe', work / 'classes')
+    probe_jar = write_jar(work / 'probe.jar', files_under(classes))
+
+
+def tearDownModule():
+    shutil.rmtree(work)
+
+
+def package(name, main_class, *options):
+    """A package of probe.jar; name is also the folder it lands in, so each test has its own."""
+    folder = work / name
+    folder.mkdir()
+    return qov_pack(QOV_PACK, LAUNCHER, folder / 'app.bin', probe_jar, main_class, *options)
+
+
+def side_file(executable, text):
+    """The side configuration file: the executable's path with its last four characters replaced."""
+    path = Path(str(executable)[:-4] + '.cfg')
+    path.write_text(text)
+    return path
+
+
+def output_lines(result):
+    return result.stdout.decode().splitlines()
+
+
+class Launch(LaunchAssertions, unittest.TestCase):
+    def test_options_reach_the_vm_in_order(self):
+        executable = package('options', 'probe.Options', '--option', '-Xmx256m', '--property', 'a=1',
+                             '--property', 'b=2')
+        result = run(executable)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # The JVM leaves -Djava.class.path out of its input arguments; the
+        # recording runtime library (test_runtime_statuses.py) sees its place.
+        self.assertEqual(output_lines(result)[:-1], [
+            'input -Xmx256m', 'input -Da=1', 'input -Db=2',
+            f'input -Dqov.app.path={executable}', f'input -Dapplication.home={executable.parent}/',
+            f'java.class.path {executable}', f'qov.app.path {executable}',
+            f'application.home {executable.parent}/'])
+        self.assertRegex(output_lines(result)[-1], r'^java\.vm\.version \d')
+
+    def test_side_file_comes_first(self):
+        executable = package('side', 'probe.Options', '--option', '-Xmx256m', '--property', 'a=embedded')
+        side_file(executable, 'option -Xss2m\nproperty a=side\n')
+        env = environment(CLASSPATH='/nowhere/first.jar', CLASS_PATH='second')
+        result = run(executable, env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = output_lines(result)
+        self.assertEqual(lines[:4], ['input -Xss2m', 'input -Xmx256m', 'input -Da=side', 'input -Da=embedded'])
+        self.assertIn(f'java.class.path {executable}:/nowhere/first.jar:second', lines)
+
+    def test_arguments_arrive_unchanged(self):
+        executable = package('arguments', 'probe.Args')
+        cases = [
+            ('none', [], ['count 0']),
+            ('in order, unchanged', ['one', '', 'two words', '"quoted"', '-Dx=1', '--help', '*'],
+             ['count 7', 'arg 6f 6e 65', 'arg', 'arg 74 77 6f 20 77 6f 72 64 73', 'arg 22 71 75 6f 74 65 64 22',
+              'arg 2d 44 78 3d 31', 'arg 2d 2d 68 65 6c 70', 'arg 2a']),
+            ('non-ASCII', ['é中😀'], ['count 1', 'arg e9 4e2d 1f600']),
+        ]
+        for what, args, expected in cases:
+            with self.subTest(what):
+                result = run(executable, *args)
+                self.assertLaunch(result, 0, ''.join(f'{line}\n' for line in expected))
+
+    def test_minimum_version(self):
+        vm_version = output_lines(run(package('version', 'probe.Options')))[-1]
+        version = re.fullmatch(r'java\.vm\.version (\d+)\.(\d+)\D.*', vm_version)
+        vm = (int(version[1]), int(version[2]))
+        runs = (0, 'main returns\n')
+
+        def too_low(required):
+            return 6, MESSAGES[6].format(*vm, *required) + '\n'
+
+        # (embedded minjre, side-file line, expected status and output)
+        cases = [
+            (None, None, runs),
+            ('1.6', None, runs),
+            (f'{vm[0]}', None, runs),  # a missing minor counts as 0
+            (f'{vm[0]}.{vm[1]}', None, runs),
+            (f'{vm[0]}.{vm[1] + 1}', None, too_low((vm[0], vm[1] + 1))),
+            (f'{vm[0] + 1}', None, too_low((vm[0] + 1, 0))),
+            ('99.0', None, too_low((99, 0))),
+            ('1.6', 'minjre 99.0', too_low((99, 0))),
+            ('99.0', 'minjre', runs),  # an empty side-file value overrides: no check
+        ]
+        for i, (embedded, side, (status, stdout)) in enumerate(cases):
+            with self.subTest(embedded=embedded, side=side):
+                executable = package(f'minjre{i}', 'probe.Ending', *(['--minjre', embedded] if embedded else []))
+                if side is not None:
+                    side_file(executable, side + '\n')
+                self.assertLaunch(run(executable, 'return'), status, stdout)
+
+    def test_exit_status(self):
+        text_file = work / 'not-a-library.so'
+        text_file.write_text('not a shared library\n')
+        # (what, main class, packager options, arguments, status, stdout, on stderr)
+        cases = [
+            ('main returns', 'probe.Ending', [], ['return'], 0, 'main returns\n', ''),
+            ('exception escapes main', 'probe.Ending', [], ['throw'], 1, '',
+             'java.lang.IllegalStateException: escaped from main'),
+            ('System.exit', 'probe.Ending', [], ['exit', '3'], 3, '', ''),
+            ('System.exit(0)', 'probe.Ending', [], ['exit', '0'], 0, '', ''),
+            ('no runtime found', 'probe.Ending', ['--jre-order', 'c'], ['return'], 1, MESSAGES[1] + '\n', ''),
+            ('runtime not loadable', 'probe.Ending', ['--jvmdll', text_file], ['return'], 1, MESSAGES[1] + '\n', ''),
+            ('VM creation fails', 'probe.Ending', ['--option', '-Xmxfoo'], ['return'], 4, MESSAGES[4] + '\n',
+             'Invalid maximum heap size'),
+            ('main class missing', 'probe.Absent', [], [], 7, MESSAGES[7] + '\n', 'probe/Absent'),
+            ('main returns int', 'probe.IntMain', [], [], 8, MESSAGES[8] + '\n', 'main'),
+            ('main not static', 'probe.InstanceMain', [], [], 8, MESSAGES[8] + '\n', 'main'),
+        ]
+        for i, (what, main_class, options, args, status, stdout, stderr) in enumerate(cases):
+            with self.subTest(what):
+                result = run(package(f'exit{i}', main_class, *options), *args)
+                self.assertLaunch(result, status, stdout)
+                self.assertIn(stderr, result.stderr.decode())
+
+    def test_messages_follow_the_locale(self):
+        executable = package('locale', 'probe.Ending', '--jre-order', 'c')
+        chinese = 'Java 运行环境未找到。'
+        cases = [
+            (dict(LANG='zh_CN.UTF-8'), chinese),
+            (dict(LANG='C.UTF-8', LC_MESSAGES='zh_CN.UTF-8'), chinese),
+            (dict(LANG='zh_CN.UTF-8', LC_ALL='C.UTF-8'), MESSAGES[1]),
+        ]
+        for settings, message in cases:
+            with self.subTest(**settings):
+                self.assertMessage(run(executable, env=environment(**settings)), 1, message)
+
+    def test_waits_for_the_applications_threads(self):
+        result = run(package('threads', 'probe.Lingering'))
+        self.assertLaunch(result, 0, 'main done\nworker done\n')
+
+
+if __name__ == '__main__':
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""The launcher against runtime libraries that are not a usable Java runtime,
+natively on Linux and under Wine for windows-x64: none found, a file that
+does not load, a library without JNI_CreateJavaVM, and one whose
+JNI_CreateJavaVM records the options it receives and fails. Each gives its
+status and its one message line; the recorded options show the exact order
+and form of everything the launcher hands the VM. The packages are written
+here, straight from Python, so the Windows build needs no packager.
+Usage: test_runtime_statuses.py LAUNCHER INVALID_RUNTIME RECORDING_RUNTIME [RUNNER...]"""
+import shutil
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+from launcher_fixtures import MESSAGES, LaunchAssertions, environment, run, write_package, zip_bytes
+
+LAUNCHER, INVALID_RUNTIME, RECORDING_RUNTIME = sys.argv[1:4]
+RUNNER = sys.argv[4:]
+WINDOWS = LAUNCHER.endswith('.exe')
+SUFFIX = '.exe' if WINDOWS else '.bin'
+SEPARATOR = ';' if WINDOWS else ':'
+CHINESE_ENCODING = 'gbk' if WINDOWS else 'utf-8'  # Wine's ANSI code page for Chinese is 936
+
+
+def native(path):
+    """A path as the launcher sees it: Wine shows the Unix root as drive Z:."""
+    return 'Z:' + str(path).replace('/', '\\') if WINDOWS else str(path)
+
+
+class RuntimeStatuses(LaunchAssertions, unittest.TestCase):
+    def setUp(self):
+        self.dir = Path(tempfile.mkdtemp(prefix='qov-runtime-test-'))
+        self.image = Path(LAUNCHER).read_bytes()
+        self.app_jar = zip_bytes({'app/Main.class': b'\xca\xfe\xba\xbe'})
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def package(self, *configuration):
+        return write_package(self.dir / f'app{SUFFIX}', self.image, {'app.jar': self.app_jar},
+                             ['mainclass app.Main', *configuration])
+
+    def run_package(self, executable, **settings):
+        return run(executable, env=environment(**settings), runner=RUNNER)
+
+    def test_each_failure_has_its_status_and_message(self):
+        text_file = self.dir / 'not-a-runtime.dll'
+        text_file.write_text('not a library\n')
+        chinese = 'Java 运行环境未找到。'
+        # (what, configuration lines, environment, status, message, encoding)
+        cases = [
+            ('nothing found', ['jre_order c'], {}, 1, MESSAGES[1], 'utf-8'),
+            # Wine takes its language from LC_ALL when the host lacks the locale.
+            ('nothing found, in Chinese', ['jre_order c'], dict(LANG='zh_CN.UTF-8', LC_ALL='zh_CN.UTF-8'), 1, chinese,
+             CHINESE_ENCODING),
+            ('found, but not loadable', [f'jvmdll {native(text_file)}'], {}, 1, MESSAGES[1], 'utf-8'),
+            ('no JNI_CreateJavaVM', [f'jvmdll {native(INVALID_RUNTIME)}'], {}, 2, MESSAGES[2], 'utf-8'),
+            ('JNI_CreateJavaVM fails', [f'jvmdll {native(RECORDING_RUNTIME)}'], {}, 4, MESSAGES[4], 'utf-8'),
+        ]
+        for what, configuration, settings, status, message, encoding in cases:
+            with self.subTest(what):
+                result = self.run_package(self.package(*configuration), **settings)
+                self.assertMessage(result, status, message, encoding)
+
+    def test_options_in_order_and_form(self):
+        log = self.dir / 'recorded.txt'
+        executable = self.dir / f'app{SUFFIX}'
+        path, home = native(executable), native(self.dir) + ('\\' if WINDOWS else '/')
+        # (what, side file, environment, options expected after the user's)
+        cases = [
+            ('embedded only', None, {}, ['-Xmx256m', '-Da=1', '-Db=2', f'-Djava.class.path={path}']),
+            ('side file first, class paths from the environment', 'option -Xss1m\r\nproperty side=1\r\n',
+             dict(CLASSPATH='first', CLASS_PATH='second'),
+             ['-Xss1m', '-Xmx256m', '-Dside=1', '-Da=1', '-Db=2',
+              f'-Djava.class.path={path}{SEPARATOR}first{SEPARATOR}second']),
+        ]
+        for what, side, settings, options in cases:
+            with self.subTest(what):
+                self.package(f'jvmdll {native(RECORDING_RUNTIME)}', 'option -Xmx256m', 'property a=1', 'property b=2')
+                side_file = self.dir / 'app.cfg'
+                side_file.unlink(missing_ok=True)
+                if side:
+                    side_file.write_text(side)
+                log.unlink(missing_ok=True)
+                result = self.run_package(executable, QOV_FAKE_RUNTIME_LOG=native(log), **settings)
+                self.assertMessage(result, 4, MESSAGES[4])
+                self.assertEqual(log.read_text().splitlines(), [
+                    'version 10002', 'ignoreUnrecognized 1',
+                    *(f'option {o}' for o in [*options, f'-Dqov.app.path={path}', f'-Dapplication.home={home}'])])
+
+
+if __name__ == '__main__':
+    unittest.main(argv=sys.argv[:1], verbosity=2)

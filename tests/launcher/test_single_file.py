@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Applications run from one packaged file on Linux with the installed JDK:
+classes and resources served from the archive inside the executable and the
+jars nested in it, resource URLs of the "qov" scheme read back byte for byte,
+the failures a class loader owes its callers, and many threads at once.
+Usage: test_single_file.py QOV_PACK LAUNCHER JAVAC"""
+import hashlib
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+from launcher_fixtures import (APPS, LaunchAssertions, add_top_level_entries, compile_java, files_under, qov_pack,
+                               run, write_jar)
+
+QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
+
+BLOB = os.urandom(100_000) + b'compresses well ' * 20_000  # an entry of a library jar
+PROPERTIES = b'name=single file\nlevel=top\n'  # a top-level entry
+MAIN_TEXT = b'from the main jar\n'
+BROKEN_CLASS = b'\xca\xfe\xba\xbe not a class file'
+work = app = stress = class_files = None
+
+
+def setUpModule():
+    global work, app, stress, class_files
+    work = Path(tempfile.mkdtemp(prefix='qov-single-file-test-'))
+    sources = APPS / 'single_file'
+    class_files = files_under(compile_java(JAVAC, sources / 'src', work / 'classes'))
+    variants = files_under(compile_java(JAVAC, sources / 'z', work / 'z-classes'))
+
+    def classes_of(*packages):
+        return {name: data for name, data in class_files.items() if name.split('/')[0] in packages}
+
+    main_jar = write_jar(work / 'main.jar', {**classes_of('app'), 'app/main.txt': MAIN_TEXT})
+    # Given in this order, indexed shortest name first: z.jar, more.jar, util.jar.
+    libraries = [
+        write_jar(work / 'util.jar', {
+            **classes_of('util'), 'dup/Which.class': class_files['dup/Which.class'],
+            'data/blob.bin': BLOB, 'shared/list.txt': b'util\n',
+            'META-INF/services/app.Plugin': b'# the plugin of this jar\nutil.UtilPlugin\n',
+            'bad/Broken.class': BROKEN_CLASS}),
+        write_jar(work / 'more.jar', {**classes_of('more'), 'shared/list.txt': b'more\n'}),
+        write_jar(work / 'z.jar', variants),
+    ]
+    top_level = {'dup/Top.class': class_files['dup/Top.class'], 'config/app.properties': PROPERTIES,
+                 'shared/list.txt': b'top\n', 'stress/Stress.class': class_files['stress/Stress.class']}
+    lib_options = [option for jar in libraries for option in ('--lib', jar)]
+    app = qov_pack(QOV_PACK, LAUNCHER, work / 'app.bin', main_jar, 'app.Main', *lib_options)
+    stress = qov_pack(QOV_PACK, LAUNCHER, work / 'stress.bin', main_jar, 'stress.Stress', *lib_options)
+    for package in (app, stress):
+        add_top_level_entries(package, top_level)
+
+
+def tearDownModule():
+    shutil.rmtree(work)
+
+
+def sha256(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+def digest(data):
+    """What the application prints for bytes it read."""
+    return f'{len(data)} {sha256(data)}'
+
+
+class SingleFile(LaunchAssertions, unittest.TestCase):
+    def check(self, what, expected):
+        self.assertLaunch(run(app, what), 0, ''.join(f'{line}\n' for line in expected))
+
+    def test_classes(self):
+        self.check('classes', [
+            'main class loader: com.morvelan.qov.ToluvanClassLoader',
+            'context class loader: true',
+            'across jars: util>more',
+            'util.Util loader: true',
+            'more.More loader: true',
+            'same class in two jars: libs/z.jar',  # the shorter jar name wins
+            'same class in a jar and at the top level: top level',
+        ])
+
+    def test_resources(self):
+        self.check('resources', [
+            'blob: qov:libs\\util.jar!data\\blob.bin',
+            f'blob read twice: {digest(BLOB)}, {digest(BLOB)}',
+            'properties: qov:config\\app.properties',
+            f'properties read twice: {digest(PROPERTIES)}, {digest(PROPERTIES)}',
+            'main jar resource: qov:main.jar!app\\main.txt',
+            'missing resource: null',
+            'found: qov:shared\\list.txt top',
+            'found: qov:libs\\more.jar!shared\\list.txt more',
+            'found: qov:libs\\util.jar!shared\\list.txt util',
+            'found nowhere: 0',
+            f'listed: jar:file:{app}!/shared/list.txt top',  # the parent's answer comes first
+            'listed: qov:shared\\list.txt top',
+            'listed: qov:libs\\more.jar!shared\\list.txt more',
+            'listed: qov:libs\\util.jar!shared\\list.txt util',
+            f'by hand QOV:config/app.properties: {digest(PROPERTIES)}',
+            f'by hand qov:libs/util.jar!data/blob.bin: {digest(BLOB)}',
+            'by hand qov:no/such/entry: java.lang.NullPointerException',
+        ])
+
+    def test_service_from_a_library_jar(self):
+        self.check('services', ['plugin: util plugin (util.UtilPlugin)'])
+
+    def test_failures_reach_the_caller(self):
+        self.check('failures', [
+            'loadClass of a missing class: java.lang.ClassNotFoundException: nope.Missing',
+            'Class.forName of a missing class: java.lang.ClassNotFoundException: nope.Missing',
+            'malformed class: java.lang.ClassFormatError',
+            'URL built from text: java.net.MalformedURLException: unknown protocol: qov',
+        ])
+
+    def test_many_threads_at_once(self):
+        expected = {'data/blob.bin': BLOB, 'app/main.txt': MAIN_TEXT,
+                    'util/Util.class': class_files['util/Util.class'],
+                    'more/More.class': class_files['more/More.class']}
+        result = run(stress, '2000', *(f'{name}={sha256(data)}' for name, data in expected.items()))
+        self.assertLaunch(result, 0, 'threads: 16\nevery thread finished a round: true\nproblems: 0\n')
+
+
+if __name__ == '__main__':
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)
