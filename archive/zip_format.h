@@ -13,6 +13,18 @@ constexpr int32_t kMaxCommentSize = 65535;
 // configuration text a packager writes must fit in it.
 constexpr int32_t kMaxConfigurationSize = 2048;
 
+constexpr uint32_t kLocalHeaderSignature = 0x04034B50;       // "PK", 3, 4
+constexpr uint32_t kDirectoryRecordSignature = 0x02014B50;   // "PK", 1, 2
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;      // "PK", 6, 7
+constexpr int32_t kLocalHeaderSize = 30;
+constexpr int32_t kDirectoryRecordSize = 46;
+constexpr int32_t kZip64LocatorSize = 20;
+
+constexpr uint16_t kMethodStored = 0;
+constexpr uint16_t kMethodDeflated = 8;
+constexpr uint16_t kFlagEncrypted = 0x0001;
+constexpr uint16_t kFlagStrongEncryption = 0x0040;
+
 inline uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 inline uint32_t readU32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
