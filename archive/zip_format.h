@@ -13,13 +13,19 @@ constexpr int32_t kMaxCommentSize = 65535;
 // configuration text a packager writes must fit in it.
 constexpr int32_t kMaxConfigurationSize = 2048;
 
-// Further records of an archive, as the packager writes them and reads input jars.
+// Further records of an archive.
 constexpr uint32_t kLocalHeaderSignature = 0x04034B50;    // "PK", 3, 4
 constexpr uint32_t kCentralHeaderSignature = 0x02014B50;  // "PK", 1, 2
+constexpr uint32_t kZip64LocatorSignature = 0x07064B50;   // "PK", 6, 7
 constexpr int32_t kLocalHeaderSize = 30;
 constexpr int32_t kCentralHeaderSize = 46;
+constexpr int32_t kZip64LocatorSize = 20;
+
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflated = 8;
+constexpr uint16_t kFlagEncrypted = 0x0001;
+constexpr uint16_t kFlagStrongEncryption = 0x0040;
+
 // Version 2.0 of the format (deflate); "made by" also names host system 0 (MS-DOS) in its high byte.
 constexpr uint16_t kVersionNeeded = 20;
 constexpr uint16_t kVersionMadeBy = 20;

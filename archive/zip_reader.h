@@ -1,6 +1,9 @@
 // A reader of the published ZIP format over a file or a block of memory.
 // Bytes before the archive are accepted: the archive's start is derived from
-// the end record. Failures to open throw CZipError.
+// the end record. Failures throw CZipError.
+//
+// Once open, the reader never changes: every query is const and any number of
+// threads may read entries at once, each through its own CZipEntryStream.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +11,7 @@
 #include <stdexcept>
 
 #include "base/buffer.h"
+#include "platform/file.h"
 
 namespace qov {
 
@@ -23,18 +27,64 @@ public:
   CZipReader(const CZipReader&) = delete;
   CZipReader& operator=(const CZipReader&) = delete;
 
-  // Opens the file at path read-only (other readers may share it).
+  // Opens the file at path read-only (other readers may share it). The file
+  // is mapped whole, so every entry can be read without further file calls.
   void open(const char* path);
   // Opens a block the caller owns and keeps unchanged until close.
   void openMemory(const uint8_t* block, size_t size);
   bool isOpen() const;
 
+  // Entries are numbered in the order of their local headers.
   int32_t entryCount() const;
   // The stored name of entry i with every '/' turned into '\'; valid until close.
   CSpan<char> entryName(int32_t i) const;
   uint32_t uncompressedSize(int32_t i) const;
 
+  // Reads entry i whole into destination, which has room for
+  // uncompressedSize(i) bytes. Throws when the entry cannot be read to the
+  // last byte with a matching CRC-32; destination then holds nothing usable.
+  void readEntry(int32_t i, uint8_t* destination) const;
+  // For a stored entry: its bytes where they lie in the file or block, after
+  // their CRC-32 was checked; they stay valid until close. Null for an entry
+  // that would have to be inflated. Throws like readEntry.
+  const uint8_t* storedBytes(int32_t i) const;
+
   void close();
+
+private:
+  friend class CZipEntryStream;
+
+  struct Entry {
+    uint64_t localHeader;  // position in the file or block
+    uint32_t compressedSize;
+    uint32_t uncompressedSize;
+    uint32_t crc;
+    uint16_t method;
+    uint16_t flags;
+    int32_t nameOffset;  // in m_names
+    int32_t nameLength;
+  };
+
+  // Where entry i's bytes lie, checked against the bounds of the archive.
+  struct Location {
+    const uint8_t* data;
+    const Entry* entry;
+  };
+
+  void openBlock(const uint8_t* block, size_t size);
+  void readCentralDirectory(uint64_t archiveStart, uint32_t directorySize, uint32_t count);
+  // Throws unless entry i can be read: known method, not encrypted, its
+  // local header and data inside the archive, sizes that agree.
+  Location locate(int32_t i) const;
+  [[noreturn]] void fail(int32_t i, const char* what) const;
+
+  platform::CFileMapping m_mapping;
+  const uint8_t* m_data = nullptr;
+  size_t m_size = 0;
+  uint64_t m_directoryStart = 0;  // entry data ends before it
+  bool m_open = false;
+  CBuffer<Entry> m_entries;
+  CBuffer<char> m_names;
 };
 
 }  // namespace qov

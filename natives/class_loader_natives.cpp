@@ -122,9 +122,11 @@ void throwClassNotFound(JNIEnv* env, jstring name) {
 
 using namespace qov;
 
+// Exported by the link step (see platform/CMakeLists.txt), under the names
+// the Java runtime binds the support classes' natives by.
 extern "C" {
 
-JNIEXPORT jclass JNICALL Java_com_morvelan_qov_ToluvanClassLoader_findClass(JNIEnv* env, jobject loader,
+jclass JNICALL Java_com_morvelan_qov_ToluvanClassLoader_findClass(JNIEnv* env, jobject loader,
                                                                             jstring name) {
   jclass loaderClass = env->GetObjectClass(loader);
   const jmethodID defineClass = env->GetMethodID(loaderClass, "defineClass", "(Ljava/lang/String;[BII)Ljava/lang/Class;");
@@ -144,7 +146,7 @@ JNIEXPORT jclass JNICALL Java_com_morvelan_qov_ToluvanClassLoader_findClass(JNIE
   return static_cast<jclass>(cls);
 }
 
-JNIEXPORT jobject JNICALL Java_com_morvelan_qov_ToluvanClassLoader_findResource(JNIEnv* env, jobject, jstring name) {
+jobject JNICALL Java_com_morvelan_qov_ToluvanClassLoader_findResource(JNIEnv* env, jobject, jstring name) {
   ensureArchiveOpen();
   const CTextBuffer query = toQuery(env, name, '/', '\\');
   CTextBuffer foundPath;
@@ -152,7 +154,7 @@ JNIEXPORT jobject JNICALL Java_com_morvelan_qov_ToluvanClassLoader_findResource(
   return makeResourceUrl(env, foundPath);
 }
 
-JNIEXPORT jobject JNICALL Java_com_morvelan_qov_ToluvanClassLoader_findResources(JNIEnv* env, jobject,
+jobject JNICALL Java_com_morvelan_qov_ToluvanClassLoader_findResources(JNIEnv* env, jobject,
                                                                                  jstring name) {
   ensureArchiveOpen();
   jclass vectorClass = env->FindClass("java/util/Vector");
@@ -185,7 +187,7 @@ JNIEXPORT jobject JNICALL Java_com_morvelan_qov_ToluvanClassLoader_findResources
   return enumeration;
 }
 
-JNIEXPORT jbyteArray JNICALL Java_com_morvelan_qov_Handler_loadResourceData(JNIEnv* env, jobject, jstring url) {
+jbyteArray JNICALL Java_com_morvelan_qov_Handler_loadResourceData(JNIEnv* env, jobject, jstring url) {
   ensureArchiveOpen();
   const CTextBuffer text = toQuery(env, url, '/', '\\');
   if (text.left(4).compareNoCase(CSpan<char>(kUrlPrefix, -1)) != 0) return nullptr;

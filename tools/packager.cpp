@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "archive/zip_format.h"
+#include "archive/zip_reader.h"
 #include "platform/file.h"
 #include "platform/process.h"
 #include "tools/configuration_text.h"
-#include "tools/jar_directory.h"
 #include "tools/output_file.h"
 #include "tools/pack_error.h"
 #include "tools/support_classes.h"
@@ -27,7 +27,7 @@ struct Input {
   std::string path;
   std::string fileName;
   platform::CFileMapping bytes;
-  CJarDirectory directory;
+  CZipReader directory;
 };
 
 std::unique_ptr<Input> openInput(const std::string& path) {
@@ -46,8 +46,23 @@ std::unique_ptr<Input> openJar(const std::string& path) {
                          return std::tolower(static_cast<unsigned char>(a)) == b;
                        });
   if (!jarName) throw CPackError(path + ": the file name of a jar must end in .jar");
-  if (!jar->directory.read(jar->bytes.data(), jar->bytes.size())) throw CPackError(path + " is not a ZIP archive");
+  try {
+    jar->directory.openMemory(jar->bytes.data(), jar->bytes.size());
+  } catch (const CZipError& error) {
+    throw CPackError(path + " is not a ZIP archive: " + error.what());
+  }
   return jar;
+}
+
+// True when the jar has an entry of name (stored with slashes; the reader
+// reports them as backslashes).
+bool holds(const CZipReader& jar, const std::string& name) {
+  const auto sameByte = [](char stored, char wanted) { return stored == (wanted == '/' ? '\\' : wanted); };
+  for (int32_t i = 0; i < jar.entryCount(); ++i) {
+    const CSpan<char> entry = jar.entryName(i);
+    if (std::equal(entry.begin(), entry.end(), name.begin(), name.end(), sameByte)) return true;
+  }
+  return false;
 }
 
 bool isTarget(const std::string& target, const char* prefix) { return target.rfind(prefix, 0) == 0; }
@@ -93,9 +108,9 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
   std::string mainClassEntry = options.mainClass;
   std::replace(mainClassEntry.begin(), mainClassEntry.end(), '.', '/');
   mainClassEntry += ".class";
-  const bool hasMainClass = mainJar->directory.contains(mainClassEntry) ||
+  const bool hasMainClass = holds(mainJar->directory, mainClassEntry) ||
                             std::any_of(libraries.begin(), libraries.end(),
-                                        [&](const auto& l) { return l->directory.contains(mainClassEntry); });
+                                        [&](const auto& l) { return holds(l->directory, mainClassEntry); });
   if (!hasMainClass) {
     warn("neither " + options.mainJar + " nor a library holds " + mainClassEntry +
          "; the main class must come from the class path");

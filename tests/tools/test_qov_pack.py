@@ -134,7 +134,6 @@ class Packaging(unittest.TestCase):
                 self.assertEqual(self.pack(*args, output='again')[0].returncode, 0)
                 self.assertEqual((self.dir / 'again').read_bytes(), data, 'packages are reproducible')
 
-    @unittest.skip('PENDING: qov-pack --list needs the archive ZIP reader, not on this branch yet')
     def test_list_reads_back_configuration_and_entries(self):
         result, package = self.pack('--lib', LIB_JAR, '--minjre', '1.6', '--option', '-Xmx64m')
         self.assertEqual(result.returncode, 0)
@@ -147,7 +146,9 @@ class Packaging(unittest.TestCase):
         entries = [l.split()[1] for l in lines[len(configuration) + 1:]]
         self.assertEqual(entries, ['hello.jar', *SUPPORT_CLASSES, 'libs/greeting.jar'])
         self.assertEqual(run('--list', APP_JAR).returncode, 0)
-        self.assertEqual(run('--list', self.launcher).returncode, 1)
+        not_a_package = self.dir / 'notes.txt'
+        not_a_package.write_text('no archive here')
+        self.assertEqual(run('--list', not_a_package).returncode, 1)
 
     def test_configuration_limit(self):
         # "mainclass com.example.hello.Main\r\n" is 34 bytes, "option \r\n" 9 more.

@@ -1,0 +1,296 @@
+#include "archive/archive_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/scratch_directory.h"
+#include "tests/support/zip_builder.h"
+
+namespace qov {
+namespace {
+
+using test::ZipBuilder;
+
+std::string level3Jar() {
+  ZipBuilder zip;
+  zip.add("deepest.txt", "too deep");
+  return zip.build();
+}
+
+std::string hiddenJar() {
+  ZipBuilder zip;
+  zip.add("hidden.txt", "in a jar named .jar");
+  return zip.build();
+}
+
+// The archive of a packaged executable, with jars nested three levels deep.
+// Names that several archives hold say in their content which one it is.
+std::string executableArchive() {
+  ZipBuilder inner;  // app.jar!inner.jar
+  inner.add("shared.txt", "from inner");
+  inner.add("deep.txt", "second level");
+  inner.add("level3.jar", level3Jar());
+
+  ZipBuilder app;
+  app.add("com/example/Main.class", "main class");
+  app.add("shared.txt", "from app");
+  app.add("in-two-jars.txt", "from app");
+  app.add("inner.jar", inner.build(), 0);
+
+  ZipBuilder util;
+  util.add("config/app.properties", "key=value");
+  util.add("shared.txt", "from util");
+  util.add("in-two-jars.txt", "from util");
+
+  ZipBuilder ab, aa;
+  ab.add("same-length.txt", "from ab");
+  aa.add("same-length.txt", "from aa");
+  ZipBuilder upper;
+  upper.add("upper.txt", "from X.JAR");
+  ZipBuilder broken;
+  broken.add("in-broken.txt", "unreachable");
+
+  ZipBuilder exe;
+  exe.add("libs/ab.jar", ab.build());
+  exe.add("app.jar", app.build());
+  exe.add("com/morvelan/qov/Handler.class", "handler");
+  exe.add("shared.txt", "from the executable");
+  exe.add("odd!name.txt", "never found");
+  exe.add("libs/util.jar", util.build(), 0);  // read where it lies
+  exe.add("libs/aa.jar", aa.build());
+  exe.add("LIBS/X.JAR", upper.build());
+  exe.add("empty.jar", "");
+  exe.add("data/empty.txt", "");
+  exe.add("notzip.jar", "these bytes are no archive");
+  exe.add("broken.jar", broken.build()).crc ^= 1;
+  exe.add(".jar", hiddenJar());
+  exe.add("dir.jar/", "", 0);
+  return exe.build(std::string(3000, 'M'), "mainclass com.example.Main\r\n");
+}
+
+std::string text(const CTextBuffer& t) { return std::string(t.data(), size_t(t.length())); }
+
+// What locate and read give for a name: the bytes, or "(none)".
+std::string readEntry(const CArchiveManager& manager, const std::string& name) {
+  CArchiveManager::Location where;
+  if (!manager.locate(CTextBuffer(name.data(), int32_t(name.size())), where)) return "(none)";
+  std::string bytes(where.size, '\0');
+  return where.read(reinterpret_cast<uint8_t*>(bytes.data())) ? bytes : "(unreadable)";
+}
+
+// What find without a callback gives: the found path, or "(none)".
+std::string findPath(const CArchiveManager& manager, const std::string& name, const std::string& prefix = "") {
+  CTextBuffer found("(none)");
+  const bool hit = manager.find(CTextBuffer(name.data(), int32_t(name.size())), found,
+                                CTextBuffer(prefix.data(), int32_t(prefix.size())), nullptr, nullptr);
+  EXPECT_EQ(hit, text(found) != "(none)") << name;
+  return text(found);
+}
+
+std::vector<std::string> findAll(const CArchiveManager& manager, const std::string& name,
+                                 const std::string& prefix = "") {
+  std::vector<std::string> paths;
+  CTextBuffer found;
+  const bool hit = manager.find(
+      CTextBuffer(name.data(), int32_t(name.size())), found, CTextBuffer(prefix.data(), int32_t(prefix.size())),
+      [](void* context, const CTextBuffer& path) { static_cast<std::vector<std::string>*>(context)->push_back(text(path)); },
+      &paths);
+  EXPECT_FALSE(hit) << name;
+  return paths;
+}
+
+class ArchiveManagerTest : public ::testing::Test {
+protected:
+  void SetUp() override { manager.open(dir.write("app.exe", executableArchive()).c_str()); }
+
+  test::ScratchDirectory dir;
+  CArchiveManager manager{2};
+};
+
+TEST_F(ArchiveManagerTest, FindsEachNameWhereTheSearchOrderPutsIt) {
+  struct Case {
+    std::string name;
+    std::string path;     // found path, "(none)" when not found
+    std::string content;  // what reading it gives
+  };
+  const Case cases[] = {
+      // the executable's own archive first
+      {"shared.txt", "shared.txt", "from the executable"},
+      {"com/morvelan/qov/Handler.class", "com/morvelan/qov/Handler.class", "handler"},
+      {"com\\morvelan\\qov\\Handler.class", "com\\morvelan\\qov\\Handler.class", "handler"},
+      {"com/morvelan/qov/handler.class", "(none)", "(none)"},
+      // then the nested jars, shorter names first, equal lengths by bytes
+      {"com\\example\\Main.class", "app.jar!com\\example\\Main.class", "main class"},
+      {"in-two-jars.txt", "app.jar!in-two-jars.txt", "from app"},
+      {"same-length.txt", "libs\\aa.jar!same-length.txt", "from aa"},
+      {"config/app.properties", "libs\\util.jar!config/app.properties", "key=value"},
+      {"upper.txt", "LIBS\\X.JAR!upper.txt", "from X.JAR"},
+      // two levels down is searched, the third is not
+      {"deep.txt", "app.jar!inner.jar!deep.txt", "second level"},
+      {"deepest.txt", "(none)", "(none)"},
+      {"app.jar!inner.jar!level3.jar", "app.jar!inner.jar!level3.jar", level3Jar()},
+      {"app.jar!inner.jar!level3.jar!deepest.txt", "(none)", "(none)"},
+      // "!" names the nested archive to look in
+      {"app.jar!shared.txt", "app.jar!shared.txt", "from app"},
+      {"libs/util.jar!shared.txt", "libs\\util.jar!shared.txt", "from util"},
+      {"app.jar!inner.jar!shared.txt", "app.jar!inner.jar!shared.txt", "from inner"},
+      {"app.jar!deep.txt", "app.jar!inner.jar!deep.txt", "second level"},
+      {"libs/util.jar!deep.txt", "(none)", "(none)"},
+      {"app.jar!", "(none)", "(none)"},
+      {"odd!name.txt", "(none)", "(none)"},
+      {"!shared.txt", "(none)", "(none)"},
+      {"App.jar!shared.txt", "(none)", "(none)"},
+      // empty entries and archives that are no archives
+      {"data/empty.txt", "data/empty.txt", ""},
+      {"empty.jar", "empty.jar", ""},
+      {"empty.jar!x", "(none)", "(none)"},
+      {"notzip.jar", "notzip.jar", "these bytes are no archive"},
+      {"in-broken.txt", "(none)", "(none)"},
+      {"broken.jar", "broken.jar", "(unreadable)"},
+      {".jar", ".jar", hiddenJar()},
+      {"hidden.txt", "(none)", "(none)"},
+      {"", "(none)", "(none)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(findPath(manager, c.name), c.path) << c.name;
+    EXPECT_EQ(readEntry(manager, c.name), c.content) << c.name;
+  }
+}
+
+TEST_F(ArchiveManagerTest, FindWithACallbackReportsEveryMatchInSearchOrder) {
+  struct Case {
+    std::string name, prefix;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"shared.txt", "", {"shared.txt", "app.jar!shared.txt", "app.jar!inner.jar!shared.txt", "libs\\util.jar!shared.txt"}},
+      {"shared.txt", "outer.jar", {"outer.jar!shared.txt", "outer.jar!app.jar!shared.txt",
+                                   "outer.jar!app.jar!inner.jar!shared.txt", "outer.jar!libs\\util.jar!shared.txt"}},
+      {"same-length.txt", "", {"libs\\aa.jar!same-length.txt", "libs\\ab.jar!same-length.txt"}},
+      {"app.jar!shared.txt", "", {"app.jar!shared.txt", "app.jar!inner.jar!shared.txt"}},
+      {"nowhere.txt", "", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(findAll(manager, c.name, c.prefix), c.paths) << c.name;
+  EXPECT_EQ(findPath(manager, "shared.txt", "outer.jar"), "outer.jar!shared.txt");
+}
+
+TEST_F(ArchiveManagerTest, ServesSeveralThreadsAtOnce) {
+  const std::vector<std::pair<std::string, std::string>> wanted = {
+      {"shared.txt", "from the executable"}, {"deep.txt", "second level"}, {"config/app.properties", "key=value"},
+      {"app.jar!shared.txt", "from app"},    {"missing", "(none)"},
+  };
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < mismatches.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 200; ++round) {
+        for (const auto& [name, content] : wanted) {
+          if (readEntry(manager, name) != content) ++mismatches[t];
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
+}
+
+TEST(ArchiveManager, OpensAnArchiveHeldInMemory) {
+  const std::string archive = executableArchive();
+  uint8_t* block = static_cast<uint8_t*>(std::malloc(archive.size()));
+  std::memcpy(block, archive.data(), archive.size());
+  CArchiveManager manager(2);
+  manager.openFromMemory(block, int32_t(archive.size()));
+  EXPECT_EQ(manager.length(), int32_t(archive.size()));  // the manager holds the block now
+  EXPECT_EQ(findPath(manager, "deep.txt"), "app.jar!inner.jar!deep.txt");
+  EXPECT_EQ(readEntry(manager, "upper.txt"), "from X.JAR");
+}
+
+TEST(ArchiveManager, DepthLimitsWhichArchivesAreSearched) {
+  const std::string archive = executableArchive();
+  test::ScratchDirectory dir;
+  const std::string path = dir.write("app.exe", archive);
+  struct Case {
+    int32_t depth;
+    std::string name, path;
+  };
+  const Case cases[] = {
+      {0, "shared.txt", "shared.txt"},       {0, "in-two-jars.txt", "(none)"}, {0, "app.jar!shared.txt", "(none)"},
+      {1, "in-two-jars.txt", "app.jar!in-two-jars.txt"}, {1, "deep.txt", "(none)"},
+      {3, "deepest.txt", "app.jar!inner.jar!level3.jar!deepest.txt"},
+  };
+  for (const Case& c : cases) {
+    CArchiveManager manager(c.depth);
+    manager.open(path.c_str());
+    EXPECT_EQ(findPath(manager, c.name), c.path) << "depth " << c.depth << ": " << c.name;
+  }
+}
+
+TEST(ArchiveManager, FindsNothingWithoutAnArchive) {
+  test::ScratchDirectory dir;
+  CArchiveManager manager(2);
+  auto nothingFound = [&](const char* what) {
+    EXPECT_EQ(findPath(manager, "shared.txt"), "(none)") << what;
+    EXPECT_EQ(findAll(manager, "shared.txt"), std::vector<std::string>()) << what;
+    EXPECT_EQ(readEntry(manager, "shared.txt"), "(none)") << what;
+    EXPECT_EQ(findPath(manager, "app.jar!shared.txt"), "(none)") << what;
+  };
+  nothingFound("before open");
+  manager.open(dir.file("missing.exe").c_str());
+  nothingFound("missing file");
+  manager.open(dir.write("plain.exe", std::string(5000, 'M')).c_str());
+  nothingFound("no archive");
+  manager.openFromMemory(static_cast<uint8_t*>(std::malloc(10)), 10);
+  nothingFound("block without an archive");
+  manager.open(dir.write("app.exe", executableArchive()).c_str());
+  EXPECT_EQ(findPath(manager, "shared.txt"), "shared.txt");
+  manager.close();
+  nothingFound("after close");
+}
+
+// Damage to the executable's archive: whatever the records say, the answer
+// is "not found" for what cannot be read, and the rest still works.
+TEST(ArchiveManager, DamagedArchivesGiveNotFound) {
+  ZipBuilder nested;
+  nested.add("inside.txt", "inside");
+  const std::string nestedJar = nested.build();
+  auto archive = [&](auto damage) {
+    ZipBuilder zip;
+    zip.add("good.txt", "good");
+    zip.add("bad.txt", std::string(3000, 'b'));
+    zip.add("lib.jar", nestedJar);
+    damage(zip);
+    return zip.build(std::string(100, 'M'));
+  };
+  struct Case {
+    const char* what;
+    std::string archive;
+    std::string good, bad, inside;  // reading good.txt, bad.txt and inside.txt
+  };
+  std::string cut = archive([](ZipBuilder&) {});
+  cut.erase(cut.size() - 40, 10);
+  const Case cases[] = {
+      {"truncated central directory", cut, "(none)", "(none)", "(none)"},
+      {"offset past the end", archive([](ZipBuilder& z) { z.entries[1].localOffset = 0xFFFFFF; }), "good", "(unreadable)", "inside"},
+      {"wrong CRC", archive([](ZipBuilder& z) { z.entries[1].crc ^= 1; }), "good", "(unreadable)", "inside"},
+      {"lying size", archive([](ZipBuilder& z) { z.entries[1].uncompressedSize = 2000000; }), "good", "(unreadable)", "inside"},
+      {"unknown method", archive([](ZipBuilder& z) { z.entries[1].method = 99; }), "good", "(unreadable)", "inside"},
+      {"nested jar with a wrong CRC", archive([](ZipBuilder& z) { z.entries[2].crc ^= 1; }), "good", std::string(3000, 'b'), "(none)"},
+      {"nested jar with a lying size", archive([](ZipBuilder& z) { z.entries[2].uncompressedSize += 7; }), "good", std::string(3000, 'b'), "(none)"},
+  };
+  test::ScratchDirectory dir;
+  for (const Case& c : cases) {
+    CArchiveManager manager(2);
+    manager.open(dir.write("app.exe", c.archive).c_str());
+    EXPECT_EQ(readEntry(manager, "good.txt"), c.good) << c.what;
+    EXPECT_EQ(readEntry(manager, "bad.txt"), c.bad) << c.what;
+    EXPECT_EQ(readEntry(manager, "inside.txt"), c.inside) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace qov
