@@ -20,7 +20,6 @@ QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
 BLOB = os.urandom(100_000) + b'compresses well ' * 20_000  # an entry of a library jar
 PROPERTIES = b'name=single file\nlevel=top\n'  # a top-level entry
 MAIN_TEXT = b'from the main jar\n'
-BROKEN_CLASS = b'\xca\xfe\xba\xbe not a class file'
 work = app = stress = class_files = None
 
 
@@ -41,7 +40,7 @@ def setUpModule():
             **classes_of('util'), 'dup/Which.class': class_files['dup/Which.class'],
             'data/blob.bin': BLOB, 'shared/list.txt': b'util\n',
             'META-INF/services/app.Plugin': b'# the plugin of this jar\nutil.UtilPlugin\n',
-            'bad/Broken.class': BROKEN_CLASS}),
+            'bad/Broken.class': class_files['more/More.class'][:40]}),  # a class file cut short
         write_jar(work / 'more.jar', {**classes_of('more'), 'shared/list.txt': b'more\n'}),
         write_jar(work / 'z.jar', variants),
     ]
