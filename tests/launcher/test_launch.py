@@ -6,7 +6,6 @@ exit status of every failure, and the wait for the application's threads.
 Usage: test_launch.py QOV_PACK LAUNCHER JAVAC"""
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -89,8 +88,8 @@ class Launch(LaunchAssertions, unittest.TestCase):
 
     def test_minimum_version(self):
         vm_version = output_lines(run(package('version', 'probe.Options')))[-1]
-        version = re.fullmatch(r'java\.vm\.version (\d+)\.(\d+)\D.*', vm_version)
-        vm = (int(version[1]), int(version[2]))
+        version = re.match(r'java\.vm\.version (\d+)(?:\.(\d+))?', vm_version)  # 17.0.15+6 or 21+35
+        vm = (int(version[1]), int(version[2] or 0))
         runs = (0, 'main returns\n')
 
         def too_low(required):
