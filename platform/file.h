@@ -48,7 +48,7 @@ private:
   size_t m_size = 0;
   bool m_open = false;
   intptr_t m_file = -1;
-  intptr_t m_mapping = 0;
+  [[maybe_unused]] intptr_t m_mapping = 0;  // the file-mapping object, where the system has one
 };
 
 }  // namespace qov::platform
