@@ -58,11 +58,12 @@ CLauncherConfig::CLauncherConfig(const char* exePath) : m_exePath(exePath) {
   append(CArchiveCommentText(m_exePath.c_str()));
 }
 
-// The side file's name is the executable's with its last four characters
-// replaced; the first candidate that opens is read whole, even when empty.
+// The side file is named after the executable (see sideFileStemLength); the
+// first candidate that opens is read whole, even when empty.
 void CLauncherConfig::readSideFile() {
   if (m_exePath.empty()) return;  // without our own path there is no side file to name
-  const CTextBuffer stem = m_exePath.left(m_exePath.length() - 4);
+  const CTextBuffer stem =
+      m_exePath.left(int32_t(platform::sideFileStemLength(m_exePath.data(), size_t(m_exePath.length()))));
   for (const char* extension : {".cfg", ".config"}) {
     const CTextBuffer name = concat(stem, extension);
     platform::CReadOnlyFile file;

@@ -6,4 +6,6 @@ const char kDirectorySeparator = '\\';
 const char kClassPathSeparator = ';';
 const char kClassPathSplitters[] = ";";
 
+size_t sideFileStemLength(const char*, size_t length) { return length >= 4 ? length - 4 : 0; }
+
 }  // namespace qov::platform

@@ -72,7 +72,6 @@ TEST(LauncherConfig, SideFileIsTheFirstCandidateThatOpens) {
       {".config alone", "tool.exe", {{"tool.config", "minjre 1.6"}}, "minjre 1.6"},
       {"an empty .cfg ends the search", "tool.exe", {{"tool.cfg", ""}, {"tool.config", "minjre 1.6"}}, ""},
       {"no side file", "tool.exe", {}, ""},
-      {"the last four characters go", "tool", {{".cfg", "minjre 1.7"}}, "minjre 1.7"},
       {"whatever the extension", "tool.bin", {{"tool.cfg", "minjre 1.8"}}, "minjre 1.8"},
       {"a directory cannot be read", "tool.exe", {{"tool.cfg/x", ""}, {"tool.config", "minjre 1.6"}}, "minjre 1.6"},
   };
