@@ -23,13 +23,10 @@ CArchiveCommentText::CArchiveCommentText(const char* path) {
   const int32_t windowLength = int32_t(size - windowStart);
   if (file.readAt(windowStart, window, size_t(windowLength)) != windowLength) return;
 
-  for (int32_t hit = windowLength - zip::kEndRecordSize; hit >= 0; --hit) {
-    if (zip::readU32(window + hit) == zip::kEndRecordSignature) {
-      const int32_t commentStart = hit + zip::kEndRecordSize;
-      append(reinterpret_cast<const char*>(window) + commentStart, windowLength - commentStart);
-      return;
-    }
-  }
+  const int64_t hit = zip::findEndRecord(window, size_t(windowLength), size_t(windowLength));
+  if (hit < 0) return;
+  const int32_t commentStart = int32_t(hit) + zip::kEndRecordSize;
+  append(reinterpret_cast<const char*>(window) + commentStart, windowLength - commentStart);
 }
 
 }  // namespace qov

@@ -33,8 +33,10 @@ constexpr uint16_t kVersionMadeBy = 20;
 // stamp keeps packages reproducible.
 constexpr uint16_t kDosTime = 0;
 constexpr uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
-// Without the 64-bit extensions an archive has at most this many entries.
-constexpr int32_t kMaxEntries = 65535;
+// Without the 64-bit extensions an archive has at most this many entries;
+// a count of 65535 or a size or offset of 0xFFFFFFFF marks those extensions.
+constexpr int32_t kMaxEntries = 65534;
+constexpr uint32_t kMax32 = 0xFFFFFFFE;
 // Where a reader looks for the end record: the record plus the longest comment.
 constexpr int32_t kEndRecordSearchSize = kEndRecordSize + kMaxCommentSize;
 
@@ -50,6 +52,19 @@ inline void writeU16(uint8_t* p, uint16_t v) {
 inline void writeU32(uint8_t* p, uint32_t v) {
   writeU16(p, uint16_t(v));
   writeU16(p + 2, uint16_t(v >> 16));
+}
+
+// The position of the last end-record signature in the final `reach` bytes
+// of bytes[0, size) that leaves room for a whole record after it; -1 when
+// there is none. Readers take the last one: an earlier signature may be
+// anything, in front of the archive or inside it.
+inline int64_t findEndRecord(const uint8_t* bytes, size_t size, size_t reach) {
+  if (size < size_t(kEndRecordSize)) return -1;
+  const size_t lowest = size > reach ? size - reach : 0;
+  for (size_t at = size - size_t(kEndRecordSize) + 1; at-- > lowest;) {
+    if (readU32(bytes + at) == kEndRecordSignature) return int64_t(at);
+  }
+  return -1;
 }
 
 }  // namespace qov::zip

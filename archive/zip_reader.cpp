@@ -48,14 +48,9 @@ bool CZipReader::isOpen() const { return m_open; }
 // bytes in front of the archive are simply skipped.
 void CZipReader::openBlock(const uint8_t* block, size_t size) {
   try {
-    if (size < size_t(zip::kEndRecordSize)) throw CZipError("not a ZIP archive: no end record");
-    constexpr size_t kReach = size_t(zip::kEndRecordSearchSize);
-    const size_t lowest = size > kReach ? size - kReach : 0;
-    size_t end = size - size_t(zip::kEndRecordSize);
-    while (readU32(block + end) != zip::kEndRecordSignature) {
-      if (end == lowest) throw CZipError("not a ZIP archive: no end record");
-      --end;
-    }
+    const int64_t found = zip::findEndRecord(block, size, size_t(zip::kEndRecordSearchSize));
+    if (found < 0) throw CZipError("not a ZIP archive: no end record");
+    const size_t end = size_t(found);
     const uint8_t* record = block + end;
     const uint16_t countOnDisk = readU16(record + 8);
     const uint16_t count = readU16(record + 10);

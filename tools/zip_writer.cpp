@@ -10,8 +10,6 @@
 namespace qov {
 namespace {
 
-constexpr uint64_t kMax32 = UINT32_MAX;
-
 // Raw deflate (no zlib header), as the format stores it.
 void deflateRaw(const uint8_t* data, size_t size, CByteBuffer& out) {
   z_stream stream{};
@@ -40,14 +38,14 @@ CZipWriter::CZipWriter(COutputFile& out) : m_out(out), m_start(out.size()) {}
 
 uint32_t CZipWriter::position() const {
   const uint64_t position = m_out.size() - m_start;
-  if (position > kMax32) throw CPackError("the archive would exceed 4 GiB");
+  if (position > zip::kMax32) throw CPackError("the archive would exceed 4 GiB");
   return uint32_t(position);
 }
 
 void CZipWriter::add(const std::string& name, const uint8_t* data, size_t size, uint16_t method) {
   if (m_entries.size() >= size_t(zip::kMaxEntries)) throw CPackError("too many entries for one archive");
   if (name.empty() || name.size() > 0xFFFF) throw CPackError("bad entry name '" + name + "'");
-  if (size > kMax32) throw CPackError(name + " is larger than 4 GiB");
+  if (size > zip::kMax32) throw CPackError(name + " is larger than 4 GiB");
 
   CByteBuffer deflated;
   if (method == zip::kMethodDeflated) deflateRaw(data, size, deflated);
