@@ -3,31 +3,12 @@
 #include <vector>
 
 #include "jvm/launch_status.h"
+#include "jvm/local_ref.h"
 
 namespace qov {
 namespace {
 
 using CreateJavaVmFunction = jint(JNICALL*)(JavaVM**, void**, void*);
-
-// Deletes a local reference when it goes out of scope.
-class LocalRef {
-public:
-  LocalRef(JNIEnv* env, jobject ref) : m_env(env), m_ref(ref) {}
-  ~LocalRef() {
-    if (m_ref) m_env->DeleteLocalRef(m_ref);
-  }
-  LocalRef(const LocalRef&) = delete;
-  LocalRef& operator=(const LocalRef&) = delete;
-  jobject get() const { return m_ref; }
-  template <class T>
-  T as() const {
-    return static_cast<T>(m_ref);
-  }
-
-private:
-  JNIEnv* m_env;
-  jobject m_ref;
-};
 
 }  // namespace
 
@@ -86,8 +67,12 @@ bool CJvmHost::queryVmVersion(CTextBuffer& out) {
     return false;
   }
   LocalRef key(env, env->NewStringUTF("java.vm.version"));
+  if (!key.get()) {
+    checkException(env, false);
+    return false;
+  }
   LocalRef value(env, env->CallStaticObjectMethod(system.as<jclass>(), getProperty, key.get()));
-  if (value.get()) {
+  if (!env->ExceptionCheck() && value.get()) {
     const jstring text = value.as<jstring>();
     const jchar* units = env->GetStringChars(text, nullptr);
     if (units) {
@@ -117,9 +102,10 @@ int32_t CJvmHost::runMainClass(const char* className, int32_t argc, char** argv,
   LocalRef stringClass(env, env->FindClass("java/lang/String"));
   LocalRef array(env, stringClass.get() ? env->NewObjectArray(argc, stringClass.as<jclass>(), nullptr) : nullptr);
   CWideTextBuffer wide;
-  for (int32_t i = 0; i < argc && array.get() && !env->ExceptionCheck(); ++i) {
+  for (int32_t i = 0; i < argc && array.get(); ++i) {
     wide.assignFromMultiByte(argv[i], -1);
     LocalRef argument(env, env->NewString(reinterpret_cast<const jchar*>(wide.data()), countToZero(wide.data())));
+    if (!argument.get()) break;
     env->SetObjectArrayElement(array.as<jobjectArray>(), i, argument.get());
   }
   // Without its arguments (the VM ran out of memory) main is not called; the
@@ -146,11 +132,12 @@ jclass CJvmHost::loadClassThroughLoader(const char* className) {
       classClass.get() ? env->GetMethodID(classClass.as<jclass>(), "newInstance", "()Ljava/lang/Object;") : nullptr;
   if (!newInstance) return fail();
   LocalRef loader(env, env->CallObjectMethod(loaderClass.get(), newInstance));
-  if (!loader.get()) return fail();
+  if (env->ExceptionCheck() || !loader.get()) return fail();
   installContextClassLoader(loader.get());
   LocalRef name(env, env->NewStringUTF(className));
-  jobject cls = name.get() ? env->CallObjectMethod(loader.get(), loadClass, name.get()) : nullptr;
-  if (!cls) return fail();
+  if (!name.get()) return fail();
+  jobject cls = env->CallObjectMethod(loader.get(), loadClass, name.get());
+  if (env->ExceptionCheck() || !cls) return fail();
   return static_cast<jclass>(cls);
 }
 
@@ -181,7 +168,7 @@ void CJvmHost::installContextClassLoader(jobject loader) {
     return;
   }
   LocalRef current(env, env->CallStaticObjectMethod(thread, currentThread));
-  if (!current.get()) {
+  if (env->ExceptionCheck() || !current.get()) {
     checkException(env, true);
     return;
   }

@@ -12,6 +12,7 @@
 #include "base/text_buffer.h"
 #include "config/launcher_config.h"
 #include "jvm/jvm_host.h"
+#include "jvm/local_ref.h"
 
 namespace qov {
 namespace {
@@ -32,17 +33,17 @@ void ensureArchiveOpen() {
   });
 }
 
-// The Java string as narrow text with every `from` turned into `to`.
-CTextBuffer toQuery(JNIEnv* env, jstring name, char from, char to) {
-  CTextBuffer text;
-  if (const jchar* units = env->GetStringChars(name, nullptr)) {
-    text.assignFromWide(reinterpret_cast<const char16_t*>(units), env->GetStringLength(name));
-    env->ReleaseStringChars(name, units);
-  }
-  for (char& c : text) {
+// The Java string as narrow text with every `from` turned into `to`. False
+// when its characters cannot be had; the runtime's error is then pending.
+bool toQuery(JNIEnv* env, jstring name, char from, char to, CTextBuffer& query) {
+  const jchar* units = env->GetStringChars(name, nullptr);
+  if (!units) return false;
+  query.assignFromWide(reinterpret_cast<const char16_t*>(units), env->GetStringLength(name));
+  env->ReleaseStringChars(name, units);
+  for (char& c : query) {
     if (c == from) c = to;
   }
-  return text;
+  return true;
 }
 
 // The shared handler, made on first use. Making it runs Java code, so no
@@ -50,20 +51,15 @@ CTextBuffer toQuery(JNIEnv* env, jstring name, char from, char to) {
 // publish it is kept and every URL carries that one.
 jobject urlHandler(JNIEnv* env) {
   if (jobject handler = g_urlHandler.load(std::memory_order_acquire)) return handler;
-  jclass handlerClass = env->FindClass("com/morvelan/qov/Handler");
-  if (!handlerClass) {
+  LocalRef handlerClass(env, env->FindClass("com/morvelan/qov/Handler"));
+  const jmethodID init = handlerClass.get() ? env->GetMethodID(handlerClass.as<jclass>(), "<init>", "()V") : nullptr;
+  LocalRef local(env, init ? env->NewObject(handlerClass.as<jclass>(), init) : nullptr);
+  if (env->ExceptionCheck() || !local.get()) {
     checkException(env, true);
     return nullptr;
   }
-  const jmethodID init = env->GetMethodID(handlerClass, "<init>", "()V");
-  jobject local = init ? env->NewObject(handlerClass, init) : nullptr;
-  env->DeleteLocalRef(handlerClass);
-  if (!local) {
-    checkException(env, true);
-    return nullptr;
-  }
-  jobject made = env->NewGlobalRef(local);
-  env->DeleteLocalRef(local);
+  jobject made = env->NewGlobalRef(local.get());
+  if (!made) return nullptr;
   jobject expected = nullptr;
   if (!g_urlHandler.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
     env->DeleteGlobalRef(made);
@@ -77,24 +73,25 @@ jobject urlHandler(JNIEnv* env) {
 jobject makeResourceUrl(JNIEnv* env, const CTextBuffer& foundPath) {
   const jobject handler = urlHandler(env);
   if (!handler) return nullptr;
-  jclass urlClass = env->FindClass("java/net/URL");
-  if (!urlClass) {
-    checkException(env, true);
-    return nullptr;
-  }
+  LocalRef urlClass(env, env->FindClass("java/net/URL"));
   const jmethodID init =
-      env->GetMethodID(urlClass, "<init>", "(Ljava/net/URL;Ljava/lang/String;Ljava/net/URLStreamHandler;)V");
+      urlClass.get() ? env->GetMethodID(urlClass.as<jclass>(), "<init>",
+                                        "(Ljava/net/URL;Ljava/lang/String;Ljava/net/URLStreamHandler;)V")
+                     : nullptr;
   if (!init) {
     checkException(env, true);
     return nullptr;
   }
   CWideTextBuffer spec;
   spec.assignFromMultiByte(concat(CTextBuffer(kUrlPrefix), foundPath).c_str(), -1);
-  jstring specString = env->NewString(reinterpret_cast<const jchar*>(spec.data()), countToZero(spec.data()));
-  jobject url = specString ? env->NewObject(urlClass, init, jobject(nullptr), specString, handler) : nullptr;
-  if (!url) checkException(env, true);
-  if (specString) env->DeleteLocalRef(specString);
-  env->DeleteLocalRef(urlClass);
+  LocalRef specString(env, env->NewString(reinterpret_cast<const jchar*>(spec.data()), countToZero(spec.data())));
+  jobject url = specString.get()
+                    ? env->NewObject(urlClass.as<jclass>(), init, jobject(nullptr), specString.get(), handler)
+                    : nullptr;
+  if (env->ExceptionCheck() || !url) {
+    checkException(env, true);
+    return nullptr;
+  }
   return url;
 }
 
@@ -105,16 +102,11 @@ void addFoundPath(void* context, const CTextBuffer& foundPath) {
 // Raises ClassNotFoundException(name): a loader that answers null instead
 // would make ClassLoader.loadClass return null rather than throw.
 void throwClassNotFound(JNIEnv* env, jstring name) {
-  jclass exceptionClass = env->FindClass("java/lang/ClassNotFoundException");
-  if (!exceptionClass) return;  // its own error is pending
-  const jmethodID init = env->GetMethodID(exceptionClass, "<init>", "(Ljava/lang/String;)V");
-  if (init) {
-    if (jobject exception = env->NewObject(exceptionClass, init, name)) {
-      env->Throw(static_cast<jthrowable>(exception));
-      env->DeleteLocalRef(exception);
-    }
-  }
-  env->DeleteLocalRef(exceptionClass);
+  LocalRef exceptionClass(env, env->FindClass("java/lang/ClassNotFoundException"));
+  if (!exceptionClass.get()) return;  // its own error is pending
+  const jmethodID init = env->GetMethodID(exceptionClass.as<jclass>(), "<init>", "(Ljava/lang/String;)V");
+  LocalRef exception(env, init ? env->NewObject(exceptionClass.as<jclass>(), init, name) : nullptr);
+  if (exception.get()) env->Throw(exception.as<jthrowable>());
 }
 
 }  // namespace
@@ -126,70 +118,69 @@ using namespace qov;
 // the Java runtime binds the support classes' natives by.
 extern "C" {
 
-jclass JNICALL Java_com_morvelan_qov_ToluvanClassLoader_findClass(JNIEnv* env, jobject loader,
-                                                                            jstring name) {
-  jclass loaderClass = env->GetObjectClass(loader);
-  const jmethodID defineClass = env->GetMethodID(loaderClass, "defineClass", "(Ljava/lang/String;[BII)Ljava/lang/Class;");
-  env->DeleteLocalRef(loaderClass);
+jclass JNICALL Java_com_morvelan_qov_ToluvanClassLoader_findClass(JNIEnv* env, jobject loader, jstring name) {
+  LocalRef loaderClass(env, env->GetObjectClass(loader));
+  const jmethodID defineClass =
+      env->GetMethodID(loaderClass.as<jclass>(), "defineClass", "(Ljava/lang/String;[BII)Ljava/lang/Class;");
   if (!defineClass) return nullptr;
   ensureArchiveOpen();
-  CTextBuffer query = toQuery(env, name, '.', '\\');
+  CTextBuffer query;
+  if (!toQuery(env, name, '.', '\\', query)) return nullptr;
   query.append(".class", -1);
-  jbyteArray bytes = g_archiveManager.readEntryAsByteArray(env, query);
-  if (!bytes) {
+  LocalRef bytes(env, g_archiveManager.readEntryAsByteArray(env, query));
+  if (!bytes.get()) {
     if (!env->ExceptionCheck()) throwClassNotFound(env, name);
     return nullptr;
   }
   // A malformed class file leaves defineClass's error pending for the caller.
-  jobject cls = env->CallObjectMethod(loader, defineClass, name, bytes, jint(0), env->GetArrayLength(bytes));
-  env->DeleteLocalRef(bytes);
-  return static_cast<jclass>(cls);
+  const jsize length = env->GetArrayLength(bytes.as<jbyteArray>());
+  return static_cast<jclass>(env->CallObjectMethod(loader, defineClass, name, bytes.get(), jint(0), jint(length)));
 }
 
 jobject JNICALL Java_com_morvelan_qov_ToluvanClassLoader_findResource(JNIEnv* env, jobject, jstring name) {
   ensureArchiveOpen();
-  const CTextBuffer query = toQuery(env, name, '/', '\\');
+  CTextBuffer query;
+  if (!toQuery(env, name, '/', '\\', query)) return nullptr;
   CTextBuffer foundPath;
   if (!g_archiveManager.find(query, foundPath, CTextBuffer(), nullptr, nullptr)) return nullptr;
   return makeResourceUrl(env, foundPath);
 }
 
-jobject JNICALL Java_com_morvelan_qov_ToluvanClassLoader_findResources(JNIEnv* env, jobject,
-                                                                                 jstring name) {
+jobject JNICALL Java_com_morvelan_qov_ToluvanClassLoader_findResources(JNIEnv* env, jobject, jstring name) {
   ensureArchiveOpen();
-  jclass vectorClass = env->FindClass("java/util/Vector");
-  if (!vectorClass) {
+  LocalRef vectorClass(env, env->FindClass("java/util/Vector"));
+  const jclass vc = vectorClass.as<jclass>();
+  const jmethodID init = vc ? env->GetMethodID(vc, "<init>", "()V") : nullptr;
+  const jmethodID add = init ? env->GetMethodID(vc, "add", "(Ljava/lang/Object;)Z") : nullptr;
+  const jmethodID elements = add ? env->GetMethodID(vc, "elements", "()Ljava/util/Enumeration;") : nullptr;
+  LocalRef vector(env, elements ? env->NewObject(vc, init) : nullptr);
+  if (env->ExceptionCheck() || !vector.get()) {
     checkException(env, true);
     return nullptr;
   }
-  const jmethodID init = env->GetMethodID(vectorClass, "<init>", "()V");
-  const jmethodID add = init ? env->GetMethodID(vectorClass, "add", "(Ljava/lang/Object;)Z") : nullptr;
-  const jmethodID elements = add ? env->GetMethodID(vectorClass, "elements", "()Ljava/util/Enumeration;") : nullptr;
-  jobject vector = elements ? env->NewObject(vectorClass, init) : nullptr;
-  if (!vector) {
-    checkException(env, true);
-    env->DeleteLocalRef(vectorClass);
-    return nullptr;
-  }
-  const CTextBuffer query = toQuery(env, name, '/', '\\');
+  CTextBuffer query;
+  if (!toQuery(env, name, '/', '\\', query)) return nullptr;
   CStringList foundPaths;
   CTextBuffer foundPath;
   g_archiveManager.find(query, foundPath, CTextBuffer(), addFoundPath, &foundPaths);
   for (int32_t i = 0; i < foundPaths.count(); ++i) {
-    jobject url = makeResourceUrl(env, CTextBuffer(foundPaths.at(i)));
-    env->CallBooleanMethod(vector, add, url);
-    if (url) env->DeleteLocalRef(url);
+    // A URL that cannot be made goes in as null, its failure printed.
+    LocalRef url(env, makeResourceUrl(env, CTextBuffer(foundPaths.at(i))));
+    env->CallBooleanMethod(vector.get(), add, url.get());
+    if (env->ExceptionCheck()) return nullptr;  // the vector could not grow: its error goes to the caller
   }
-  jobject enumeration = env->CallObjectMethod(vector, elements);
-  if (!enumeration) checkException(env, true);
-  env->DeleteLocalRef(vector);
-  env->DeleteLocalRef(vectorClass);
+  jobject enumeration = env->CallObjectMethod(vector.get(), elements);
+  if (env->ExceptionCheck() || !enumeration) {
+    checkException(env, true);
+    return nullptr;
+  }
   return enumeration;
 }
 
 jbyteArray JNICALL Java_com_morvelan_qov_Handler_loadResourceData(JNIEnv* env, jobject, jstring url) {
   ensureArchiveOpen();
-  const CTextBuffer text = toQuery(env, url, '/', '\\');
+  CTextBuffer text;
+  if (!toQuery(env, url, '/', '\\', text)) return nullptr;
   if (text.left(4).compareNoCase(CSpan<char>(kUrlPrefix, -1)) != 0) return nullptr;
   return g_archiveManager.readEntryAsByteArray(env, text.mid(4));
 }

@@ -20,11 +20,11 @@ QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
 BLOB = os.urandom(100_000) + b'compresses well ' * 20_000  # an entry of a library jar
 PROPERTIES = b'name=single file\nlevel=top\n'  # a top-level entry
 MAIN_TEXT = b'from the main jar\n'
-work = app = stress = class_files = None
+work = app = checked = stress = class_files = None
 
 
 def setUpModule():
-    global work, app, stress, class_files
+    global work, app, checked, stress, class_files
     work = Path(tempfile.mkdtemp(prefix='qov-single-file-test-'))
     sources = APPS / 'single_file'
     class_files = files_under(compile_java(JAVAC, sources / 'src', work / 'classes'))
@@ -48,8 +48,11 @@ def setUpModule():
                  'shared/list.txt': b'top\n', 'stress/Stress.class': class_files['stress/Stress.class']}
     lib_options = [option for jar in libraries for option in ('--lib', jar)]
     app = qov_pack(QOV_PACK, LAUNCHER, work / 'app.bin', main_jar, 'app.Main', *lib_options)
+    # The same application under the runtime's JNI checks.
+    checked = qov_pack(QOV_PACK, LAUNCHER, work / 'checked.bin', main_jar, 'app.Main', *lib_options,
+                       '--option', '-Xcheck:jni')
     stress = qov_pack(QOV_PACK, LAUNCHER, work / 'stress.bin', main_jar, 'stress.Stress', *lib_options)
-    for package in (app, stress):
+    for package in (app, checked, stress):
         add_top_level_entries(package, top_level)
 
 
@@ -112,6 +115,14 @@ class SingleFile(LaunchAssertions, unittest.TestCase):
             'malformed class: java.lang.ClassFormatError',
             'URL built from text: java.net.MalformedURLException: unknown protocol: qov',
         ])
+
+    def test_natives_pass_the_runtimes_jni_checks(self):
+        for what in ('classes', 'resources', 'services', 'failures'):
+            with self.subTest(what):
+                result = run(checked, what)
+                self.assertEqual(result.returncode, 0, result.stderr.decode(errors='replace'))
+                self.assertNotIn(b'WARNING', result.stderr)
+                self.assertEqual(result.stdout.replace(b'checked.bin', b'app.bin'), run(app, what).stdout)
 
     def test_many_threads_at_once(self):
         expected = {'data/blob.bin': BLOB, 'app/main.txt': MAIN_TEXT,
