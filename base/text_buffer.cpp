@@ -7,8 +7,6 @@
 namespace qov {
 namespace {
 
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
 // The difference of the first differing bytes (signed), with bytes past either
 // end read as 0; `same` decides whether two bytes count as equal.
 template <class Same>

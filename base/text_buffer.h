@@ -13,6 +13,9 @@ public:
   CTextBuffer(const char* s, int32_t n = -1) : CTerminatedBuffer<char>(s, n) {}
   explicit CTextBuffer(const CSpan<char>& s) : CTerminatedBuffer<char>(s.data(), s.length()) {}
 
+  using CTerminatedBuffer<char>::append;
+  void append(char c) { CTerminatedBuffer<char>::append(&c, 1); }
+
   // The text as a zero-terminated string; "" once the block was released.
   const char* c_str() const { return m_data ? m_data : ""; }
 
@@ -35,6 +38,9 @@ public:
 
 CTextBuffer concat(const CSpan<char>& a, const CSpan<char>& b);
 CTextBuffer concat(const CSpan<char>& a, const char* s);
+
+// Upper case for 'a' to 'z' only, whatever the locale.
+inline char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 // True when ch is one of the characters of the zero-terminated set.
 bool containsChar(const char* set, char ch);

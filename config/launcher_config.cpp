@@ -33,10 +33,12 @@ int32_t skipBlanks(const CTextBuffer& line, int32_t pos) {
 // True when the line continues at pos with the key, ignoring ASCII case.
 // Nothing is asked of the character after it.
 bool matchesKey(const CTextBuffer& line, int32_t pos, const CSpan<char>& key) {
-  return line.mid(pos, key.length()).compareNoCase(key) == 0;
+  if (line.length() - pos < key.length()) return false;
+  for (int32_t i = 0; i < key.length(); ++i) {
+    if (asciiUpper(line[pos + i]) != asciiUpper(key.data()[i])) return false;
+  }
+  return true;
 }
-
-void appendSeparator(CTextBuffer& text, char separator) { text.append(&separator, 1); }
 
 }  // namespace
 
@@ -45,7 +47,7 @@ CLauncherConfig::CLauncherConfig() : CLauncherConfig(platform::executablePath().
 CLauncherConfig::CLauncherConfig(const char* exePath) : m_exePath(exePath) {
   g_startDirectory.assign(platform::currentDirectory().c_str());
   if (!g_startDirectory.empty() && g_startDirectory[g_startDirectory.length() - 1] != platform::kDirectorySeparator) {
-    appendSeparator(g_startDirectory, platform::kDirectorySeparator);
+    g_startDirectory.append(platform::kDirectorySeparator);
   }
 
   int32_t homeLength = m_exePath.length();
@@ -113,7 +115,7 @@ CTextBuffer CLauncherConfig::getClassPath() const {
   // The environment's class paths go in as they stand, an empty one too.
   for (const char* name : {"CLASSPATH", "CLASS_PATH"}) {
     if (const auto value = platform::environmentVariable(name)) {
-      appendSeparator(classPath, platform::kClassPathSeparator);
+      classPath.append(platform::kClassPathSeparator);
       classPath.append(value->data(), int32_t(value->size()));
     }
   }
@@ -130,7 +132,7 @@ void CLauncherConfig::appendClassPathEntries(void* context, const char* value) {
     while (*end != '\0' && !containsChar(platform::kClassPathSplitters, *end)) ++end;
     if (end > piece) {
       const CTextBuffer raw(piece, int32_t(end - piece));
-      appendSeparator(entries, platform::kClassPathSeparator);
+      entries.append(platform::kClassPathSeparator);
       entries.append(resolveConfigPath(expandEnvironment(raw.c_str())));
     }
     piece = *end != '\0' ? end + 1 : end;

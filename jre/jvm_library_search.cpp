@@ -16,8 +16,6 @@ namespace {
 
 constexpr char kDefaultOrder[] = "csie";
 
-void appendSeparator(CTextBuffer& text) { text.append(&platform::kDirectorySeparator, 1); }
-
 // The "jvmdll" value names the library file itself; a relative one is
 // looked for next to the executable, then in the start directory.
 CTextBuffer configuredLibrary(const CLauncherConfig& config) {
@@ -37,7 +35,7 @@ CTextBuffer libraryInOrBelow(const CTextBuffer& directory) {
   platform::listDirectory(directory.c_str(), [&](const char* name, bool isDirectory) {
     if (!isDirectory || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return true;
     CTextBuffer candidate = concat(directory, name);
-    appendSeparator(candidate);
+    candidate.append(platform::kDirectorySeparator);
     candidate.append(platform::kRuntimeLibraryName, -1);
     if (!platform::fileExists(candidate.c_str())) return true;
     found = std::move(candidate);
@@ -87,7 +85,7 @@ CTextBuffer searchHomeVariables() {
     const auto value = platform::environmentVariable(name);
     if (!value || value->empty()) continue;
     CTextBuffer home(value->data(), int32_t(value->size()));
-    if (value->back() != '\\' && value->back() != '/') appendSeparator(home);
+    if (value->back() != '\\' && value->back() != '/') home.append(platform::kDirectorySeparator);
     for (const char* const* below = platform::kRuntimeHomeSubdirectories; *below; ++below) {
       CTextBuffer library = libraryInOrBelow(concat(home, *below));
       if (!library.empty()) return library;

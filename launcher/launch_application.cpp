@@ -18,7 +18,7 @@ namespace {
 // Adds the values of a repeated key, each after prefix, in configuration order.
 void addOptions(CLauncherConfig& config, CJvmHost& host, const char* key, const char* prefix) {
   CStringList values;
-  config.scanKey(key, CLauncherConfig::appendExpandedValue, &values, 0);
+  config.scanKey(key, CLauncherConfig::appendExpandedValue, &values, false);
   for (int32_t i = 0; i < values.count(); ++i) host.addOption(concat(CTextBuffer(prefix), values.at(i)).c_str());
 }
 
@@ -39,7 +39,7 @@ int launchApplication(int32_t argc, char** argv) {
   MajorMinor vmVersion;
   MajorMinor required;
   if (launchStatus == status::kSuccess) {
-    const CTextBuffer minimum = config.getValue("minjre", 0);
+    const CTextBuffer minimum = config.getValue("minjre", false);
     if (minimum.compare("") != 0) {
       CTextBuffer versionText;
       if (!host.queryVmVersion(versionText)) {
@@ -53,7 +53,7 @@ int launchApplication(int32_t argc, char** argv) {
   }
   bool mainThrew = false;
   if (launchStatus == status::kSuccess) {
-    launchStatus = host.runMainClass(config.getValue("mainclass", 1).c_str(), argc, argv, mainThrew);
+    launchStatus = host.runMainClass(config.getValue("mainclass", true).c_str(), argc, argv, mainThrew);
   }
   if (launchStatus != status::kSuccess) {
     reportLaunchFailure(launchStatus, vmVersion.major, vmVersion.minor, required.major, required.minor);

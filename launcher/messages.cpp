@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "jvm/launch_status.h"
 #include "platform/message_catalog.h"
 
 namespace qov {
@@ -64,7 +65,7 @@ void formatText(CTextBuffer& out, const char* format, ...) {
 void reportLaunchFailure(int32_t status, int32_t vmMajor, int32_t vmMinor, int32_t requiredMajor,
                          int32_t requiredMinor) {
   CTextBuffer line;
-  if (status == 6) {
+  if (status == status::kVersionTooLow) {
     CTextBuffer format;
     loadMessage(6, format);
     formatText(line, format.c_str(), vmMajor, vmMinor, requiredMajor, requiredMinor);
