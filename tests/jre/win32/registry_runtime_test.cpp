@@ -9,11 +9,12 @@
 #include "tests/jre/win32/machine_registry.h"
 #include "tests/support/embedded_configuration.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/text.h"
 
 namespace qov {
 namespace {
 
-std::string text(const CTextBuffer& t) { return std::string(t.data(), size_t(t.length())); }
+using test::text;
 
 struct Value {
   std::string subKey;  // below the vendor key, "" for the key itself
