@@ -12,9 +12,10 @@ bool fileExists(const char* pattern);
 
 // Calls visit with the name of each entry of directory (a directory text
 // ending with the directory separator) and whether the entry is a
-// directory, in the order the system lists them, "." and ".." included,
-// until visit returns false. A directory that cannot be listed has no
-// entries.
+// directory, in the order the system lists them, until visit returns false.
+// The entries may include "." and ".." (Windows lists neither for a drive
+// root), so callers pass over those names themselves. A directory that
+// cannot be listed has no entries.
 void listDirectory(const char* directory, const std::function<bool(const char* name, bool isDirectory)>& visit);
 
 }  // namespace qov::platform

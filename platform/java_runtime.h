@@ -10,8 +10,8 @@ namespace qov::platform {
 extern const char kRuntimeLibraryName[];
 
 // Directories below a runtime's home where its library, or the directories
-// holding it, may sit; each ends with the directory separator, the first is
-// the home itself (""), and a null pointer ends the list.
+// holding it, may sit: the first is the home itself (""), every other one
+// ends with the directory separator, and a null pointer ends the list.
 extern const char* const kRuntimeHomeSubdirectories[];
 
 // The registry keys, below HKEY_LOCAL_MACHINE, under which the two runtime

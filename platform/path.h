@@ -14,9 +14,11 @@ extern const char kClassPathSplitters[];
 
 // How much of the executable's path names its side configuration files
 // (that part followed by ".cfg" or ".config"). Windows replaces the last
-// four characters, the ".exe"; elsewhere executables seldom have an
-// extension, so the file name's extension goes if it has one and otherwise
-// the whole path stays: "app" reads "app.cfg".
+// four characters, the ".exe". Elsewhere executables seldom have an
+// extension: one of 1 to 4 ASCII letters after the file name's last dot (not
+// a leading dot) goes, and otherwise the whole path stays. So "tool.exe" and
+// "tool.sh" read "tool.cfg", while "app", "hello-1.0" and "app.v2" read
+// "app.cfg", "hello-1.0.cfg" and "app.v2.cfg".
 size_t sideFileStemLength(const char* exePath, size_t length);
 
 }  // namespace qov::platform

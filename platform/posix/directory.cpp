@@ -5,15 +5,20 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 
 namespace qov::platform {
 
 // glob(3) gives the Windows reading of a path: '*' and '?' match, and a
-// pattern exists when anything matches it. Backslashes are ordinary
-// characters, as they are in Windows patterns.
+// pattern exists when anything matches it. Windows has no bracket
+// expressions, so each '[' is made a literal one ("[[]"); backslashes are
+// ordinary characters, as they are in Windows patterns; and a leading dot is
+// matched like any other character, as Windows matches it.
 bool fileExists(const char* pattern) {
+  std::string literal;
+  for (const char* p = pattern; *p; ++p) literal.append(*p == '[' ? "[[]" : std::string_view(p, 1));
   glob_t matches;
-  const bool found = glob(pattern, GLOB_NOSORT | GLOB_NOESCAPE, nullptr, &matches) == 0;
+  const bool found = glob(literal.c_str(), GLOB_NOSORT | GLOB_NOESCAPE | GLOB_PERIOD, nullptr, &matches) == 0;
   globfree(&matches);
   return found;
 }

@@ -5,22 +5,30 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace qov::platform {
 
 std::optional<std::string> environmentVariable(const char* name) {
-  for (;;) {
-    // With no buffer the size needed includes the terminating zero, so a
-    // defined variable never reports 0.
-    const DWORD needed = GetEnvironmentVariableA(name, nullptr, 0);
-    if (needed == 0) return std::nullopt;
-    std::string value(needed, '\0');
-    const DWORD n = GetEnvironmentVariableA(name, value.data(), needed);
-    if (n < needed) {
+  // With no buffer the size needed includes the terminating zero, so a
+  // defined variable never reports 0. In a double-byte code page that answer
+  // may count UTF-16 units rather than bytes (Wine's does), so start with
+  // twice as much.
+  const DWORD needed = GetEnvironmentVariableA(name, nullptr, 0);
+  if (needed == 0) return std::nullopt;
+  DWORD size = 2 * needed;
+  // A value that keeps outgrowing the buffer (changed in between, or a size
+  // answer that stays too small) is given up after a few tries.
+  for (int tries = 0; tries < 4; ++tries) {
+    std::string value(size, '\0');
+    const DWORD n = GetEnvironmentVariableA(name, value.data(), size);
+    if (n < size) {
       value.resize(n);
       return value;
     }
-    // The variable grew in between; ask again.
+    size = std::max(n + 1, 2 * size);
   }
+  return std::nullopt;
 }
 
 }  // namespace qov::platform

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/scratch_directory.h"
+#include "tests/support/text.h"
 
 namespace qov {
 namespace {
@@ -20,7 +21,7 @@ std::string endRecord(const std::string& comment, size_t commentLength) {
 }
 std::string endRecord(const std::string& comment) { return endRecord(comment, comment.size()); }
 
-std::string text(const CTextBuffer& t) { return std::string(t.data(), size_t(t.length())); }
+using test::text;
 
 TEST(ArchiveCommentText, ReadsTheCommentAfterTheLastEndRecord) {
   const std::string image(5000, 'M');  // stands for the launcher's program image

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "tests/support/scratch_directory.h"
+#include "tests/support/text.h"
 #include "tests/support/zip_builder.h"
 
 namespace qov {
 namespace {
 
+using test::text;
 using test::ZipBuilder;
 
 std::string level3Jar() {
@@ -72,8 +74,6 @@ std::string executableArchive() {
   exe.add("dir.jar/", "", 0);
   return exe.build(std::string(3000, 'M'), "mainclass com.example.Main\r\n");
 }
-
-std::string text(const CTextBuffer& t) { return std::string(t.data(), size_t(t.length())); }
 
 // What locate and read give for a name: the bytes, or "(none)".
 std::string readEntry(const CArchiveManager& manager, const std::string& name) {

@@ -10,6 +10,7 @@
 
 #include "archive/zip_entry_stream.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/text.h"
 #include "tests/support/zip_builder.h"
 
 namespace qov {
@@ -23,8 +24,7 @@ using test::ZipEntry;
 const uint8_t* bytesOf(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 std::string nameOf(const CZipReader& reader, int32_t i) {
-  const CSpan<char> name = reader.entryName(i);
-  return std::string(name.data(), size_t(name.length()));
+  return test::text(reader.entryName(i));
 }
 
 std::string readWhole(const CZipReader& reader, int32_t i) {

@@ -4,30 +4,32 @@
 
 #include <string>
 
+#include "tests/support/text.h"
+
 namespace qov {
 namespace {
 
-std::string str(const CTextBuffer& t) { return std::string(t.data(), size_t(t.length())); }
+using test::text;
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
 TEST(TextBuffer, Construction) {
   EXPECT_EQ(CTextBuffer(nullptr).length(), 0);
   EXPECT_EQ(CTextBuffer(nullptr, -1).capacity(), 8);
-  EXPECT_EQ(str(CTextBuffer("abc")), "abc");
-  EXPECT_EQ(str(CTextBuffer("abcdef", 2)), "ab");
+  EXPECT_EQ(text(CTextBuffer("abc")), "abc");
+  EXPECT_EQ(text(CTextBuffer("abcdef", 2)), "ab");
   // Length is authoritative: a zero byte inside the data is kept.
   CTextBuffer withZero("a\0b", 3);
   EXPECT_EQ(CTextBuffer(withZero).length(), 3);
 }
 
 TEST(TextBuffer, AssignReplacesTheContent) {
-  CTextBuffer text("something long enough");
-  text.assign("ab");
-  EXPECT_EQ(str(text), "ab");
-  text.assign(nullptr);
-  EXPECT_EQ(text.length(), 0);
-  EXPECT_STREQ(text.c_str(), "");
+  CTextBuffer buffer("something long enough");
+  buffer.assign("ab");
+  EXPECT_EQ(text(buffer), "ab");
+  buffer.assign(nullptr);
+  EXPECT_EQ(buffer.length(), 0);
+  EXPECT_STREQ(buffer.c_str(), "");
 }
 
 TEST(TextBuffer, CutsAreClampedToTheText) {
@@ -54,7 +56,7 @@ TEST(TextBuffer, CutsAreClampedToTheText) {
       {"right 2 of abc", abc.right(2), "bc"},
       {"right 0 of abc", abc.right(0), ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(str(c.result), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(text(c.result), c.expected) << c.what;
 }
 
 TEST(TextBuffer, CharAtGivesFallbackOutside) {
@@ -102,9 +104,9 @@ TEST(TextBuffer, CompareNoCaseFoldsAsciiLettersOnly) {
 }
 
 TEST(TextBuffer, Concat) {
-  EXPECT_EQ(str(concat(CTextBuffer("ab"), CTextBuffer("cd"))), "abcd");
-  EXPECT_EQ(str(concat(CTextBuffer("qov:"), "x\\y")), "qov:x\\y");
-  EXPECT_EQ(str(concat(CTextBuffer(""), nullptr)), "");
+  EXPECT_EQ(text(concat(CTextBuffer("ab"), CTextBuffer("cd"))), "abcd");
+  EXPECT_EQ(text(concat(CTextBuffer("qov:"), "x\\y")), "qov:x\\y");
+  EXPECT_EQ(text(concat(CTextBuffer(""), nullptr)), "");
 }
 
 TEST(TextBuffer, ContainsChar) {
@@ -115,15 +117,15 @@ TEST(TextBuffer, ContainsChar) {
 }
 
 TEST(TextBuffer, AssignFromWide) {
-  CTextBuffer text("old");
+  CTextBuffer buffer("old");
   const char16_t hello[] = u"hello";
-  text.assignFromWide(hello, 5);
-  EXPECT_EQ(str(text), "hello");
-  text.assignFromWide(hello, 2);  // no terminator needed in the source
-  EXPECT_EQ(str(text), "he");
-  text.assignFromWide(hello, 0);
-  EXPECT_EQ(text.length(), 0);
-  EXPECT_EQ(text.data()[0], '\0');
+  buffer.assignFromWide(hello, 5);
+  EXPECT_EQ(text(buffer), "hello");
+  buffer.assignFromWide(hello, 2);  // no terminator needed in the source
+  EXPECT_EQ(text(buffer), "he");
+  buffer.assignFromWide(hello, 0);
+  EXPECT_EQ(buffer.length(), 0);
+  EXPECT_EQ(buffer.data()[0], '\0');
 }
 
 TEST(WideTextBuffer, AssignFromMultiByteCountsTheTerminatorOfAZeroTerminatedText) {
@@ -145,7 +147,7 @@ TEST(WideTextBuffer, AsciiRoundTrip) {
   wide.assignFromMultiByte("com.example.Main", -1);
   CTextBuffer narrow;
   narrow.assignFromWide(wide.data(), countToZero(wide.data()));
-  EXPECT_EQ(str(narrow), "com.example.Main");
+  EXPECT_EQ(text(narrow), "com.example.Main");
 }
 
 }  // namespace

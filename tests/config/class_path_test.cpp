@@ -8,11 +8,12 @@
 #include "tests/support/embedded_configuration.h"
 #include "tests/support/environment.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/text.h"
 
 namespace qov {
 namespace {
 
-std::string text(const CTextBuffer& t) { return std::string(t.data(), size_t(t.length())); }
+using test::text;
 
 TEST(ClassPath, ExecutableThenSideThenEmbeddedThenEnvironment) {
   const std::string sep(1, platform::kClassPathSeparator);

@@ -7,12 +7,13 @@
 #include "config/launcher_config.h"
 #include "tests/support/embedded_configuration.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/text.h"
 #include "tests/support/working_directory.h"
 
 namespace qov {
 namespace {
 
-std::string text(const CTextBuffer& t) { return std::string(t.data(), size_t(t.length())); }
+using test::text;
 
 TEST(ConfigPath, AbsoluteFormsStayAsTheyAre) {
   for (const char* path : {"C:\\x", "\\x", "/x", "D:y", "//server/share", "c:"}) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/support/environment.h"
+#include "tests/support/text.h"
 
 namespace qov {
 namespace {
@@ -35,7 +36,7 @@ TEST(EnvironmentExpansion, ReplacesDefinedReferencesInOnePass) {
   };
   for (const Case& c : cases) {
     const CTextBuffer result = expandEnvironment(c.text);
-    EXPECT_EQ(std::string(result.data(), size_t(result.length())), c.expected) << c.text;
+    EXPECT_EQ(test::text(result), c.expected) << c.text;
   }
   EXPECT_EQ(expandEnvironment(nullptr).length(), 0);
 }

@@ -13,12 +13,13 @@
 #include "tests/support/embedded_configuration.h"
 #include "tests/support/environment.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/text.h"
 #include "tests/support/working_directory.h"
 
 namespace qov {
 namespace {
 
-std::string text(const CTextBuffer& t) { return std::string(t.data(), size_t(t.length())); }
+using test::text;
 
 TEST(LauncherConfig, SideFileComesFirstExceptForEmbeddedOnlyKeys) {
   struct Case {

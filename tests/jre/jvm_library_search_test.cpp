@@ -13,12 +13,13 @@
 #include "tests/support/embedded_configuration.h"
 #include "tests/support/environment.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/text.h"
 #include "tests/support/working_directory.h"
 
 namespace qov {
 namespace {
 
-std::string text(const CTextBuffer& t) { return std::string(t.data(), size_t(t.length())); }
+using test::text;
 
 const std::string kSeparator(1, platform::kDirectorySeparator);
 const std::string kLibrary = platform::kRuntimeLibraryName;
@@ -56,41 +57,48 @@ protected:
 };
 
 TEST_F(JvmLibrarySearch, OrderLettersChooseAndSequenceTheMethods) {
+  // Each case runs once with a runtime that the system names and once
+  // without. 'c', 's', 'e' say which method's library is found, 0 nothing.
   struct Case {
     const char* order;  // the "jre_order" value; null when the key is absent
     bool configured;    // a "jvmdll" file exists
-    bool system;        // the system names a runtime
-    char expected;      // 'c', 's', 'e' or 0 for nothing found
+    char withSystem;
+    char withoutSystem;
   };
   const Case cases[] = {
-      {nullptr, true, true, 'c'},  {"E", true, true, 'e'},    {"sxc", true, true, 's'}, {"sxc", true, false, 'c'},
-      {"xyz", true, true, 'c'},    {"ss", false, true, 's'},  {"ss", true, false, 0},   {"CSIE", false, true, 's'},
-      {"csie", false, false, 'e'}, {"ie", true, true, 'e'},   {"", false, true, 's'},   {"i", true, true, 0},
-      {"c e", false, false, 'e'},  {"c", false, true, 0},
+      {nullptr, true, 'c', 'c'}, {"E", true, 'e', 'e'},   {"sxc", true, 's', 'c'}, {"xyz", true, 'c', 'c'},
+      {"ss", false, 's', 0},     {"ss", true, 's', 0},    {"CSIE", false, 's', 'e'}, {"csie", false, 's', 'e'},
+      {"ie", true, 'e', 'e'},    {"", false, 's', 'e'},   {"i", true, 0, 0},       {"c e", false, 'e', 'e'},
+      {"c", false, 0, 0},
   };
+  // A runtime the test cannot hide (such as the distribution's default-java
+  // link) stays named by the system, so "without" runs see it as 's' too.
+  std::string unhidden;
   {
     test::SystemRuntime hidden;
-    if (!platform::registeredRuntimeLibrary(platform::kJavaSoftRuntimeKey).empty()) {
-      GTEST_SKIP() << "the system names a Java runtime that the test cannot hide";
-    }
+    unhidden = text(queryRegistryRuntime(CTextBuffer(platform::kJavaSoftRuntimeKey)));
   }
   const std::string home = dir.file("jdk");
   const std::string fromHome = installBelow("jdk", homeSubdirectories()[1] + "server" + kSeparator);
   const std::string configured = dir.write("custom/" + kLibrary, "");
   for (const Case& c : cases) {
-    test::ScratchDirectory systemDir;
-    test::SystemRuntime system;
-    if (c.system) system.install(systemDir);
-    std::string embedded = c.order ? std::string("jre_order ") + c.order + "\r\n" : "";
-    if (c.configured) embedded += "jvmdll " + configured + "\r\n";
-    test::ScopedEnvironment variables;
-    variables.set("JAVA_HOME", home.c_str());
-    const std::string expected = c.expected == 'c' ? configured
-                                 : c.expected == 's' ? system.library()
-                                 : c.expected == 'e' ? fromHome
-                                                     : "";
-    EXPECT_EQ(text(findJvmLibrary(*configure(embedded))), expected)
-        << (c.order ? c.order : "(no order)") << " c=" << c.configured << " s=" << c.system;
+    for (const bool installed : {true, false}) {
+      test::ScratchDirectory systemDir;
+      test::SystemRuntime system;
+      if (installed) system.install(systemDir);
+      const std::string fromSystem = installed ? system.library() : unhidden;
+      const char expected = fromSystem.empty() ? c.withoutSystem : c.withSystem;
+      std::string embedded = c.order ? std::string("jre_order ") + c.order + "\r\n" : "";
+      if (c.configured) embedded += "jvmdll " + configured + "\r\n";
+      test::ScopedEnvironment variables;
+      variables.set("JAVA_HOME", home.c_str());
+      const std::string library = expected == 'c' ? configured
+                                  : expected == 's' ? fromSystem
+                                  : expected == 'e' ? fromHome
+                                                    : "";
+      EXPECT_EQ(text(findJvmLibrary(*configure(embedded))), library)
+          << (c.order ? c.order : "(no order)") << " c=" << c.configured << " s=" << installed;
+    }
   }
 }
 

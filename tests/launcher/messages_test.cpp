@@ -6,10 +6,12 @@
 
 #include <string>
 
+#include "tests/support/text.h"
+
 namespace qov {
 namespace {
 
-std::string text(const CTextBuffer& t) { return std::string(t.data(), size_t(t.length())); }
+using test::text;
 
 TEST(Messages, BlockOneHoldsTheCatalogue) {
   const char* const expected[16] = {

@@ -15,6 +15,9 @@ TEST(Directory, FileExistsTreatsWildcardsAsPatterns) {
   test::ScratchDirectory dir;
   dir.write("data.bin", "x");
   dir.write("sub/inner.txt", "y");
+  dir.write("d [1]/x.jar", "z");
+  dir.write("e1/x.jar", "z");
+  dir.write("dots/.cfg", "");
   struct Case {
     std::string pattern;
     bool exists;
@@ -28,6 +31,13 @@ TEST(Directory, FileExistsTreatsWildcardsAsPatterns) {
       {dir.file("dat?.bin"), true},
       {dir.file("*.none"), false},
       {dir.file("missing/data.bin"), false},
+      // Brackets are ordinary characters, not a set of characters.
+      {dir.file("d [1]/x.jar"), true},
+      {dir.file("d [1]/*.jar"), true},
+      {dir.file("e[1]/x.jar"), false},
+      // A wildcard matches a leading dot too.
+      {dir.file("dots/*.cfg"), true},
+      {dir.file("dots/?cfg"), true},
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(fileExists(c.pattern.c_str()), c.exists) << c.pattern;

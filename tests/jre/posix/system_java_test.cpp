@@ -10,13 +10,14 @@
 #include "tests/support/embedded_configuration.h"
 #include "tests/support/environment.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/text.h"
 
 namespace qov {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string text(const CTextBuffer& t) { return std::string(t.data(), size_t(t.length())); }
+using test::text;
 
 TEST(SystemJava, DefaultOrderFindsTheInstalledRuntime) {
   test::ScopedEnvironment environment;

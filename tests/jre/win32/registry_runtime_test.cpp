@@ -9,11 +9,12 @@
 #include "tests/jre/win32/machine_registry.h"
 #include "tests/support/embedded_configuration.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/text.h"
 
 namespace qov {
 namespace {
 
-std::string text(const CTextBuffer& t) { return std::string(t.data(), size_t(t.length())); }
+using test::text;
 
 struct Value {
   std::string subKey;  // below the vendor key, "" for the key itself
@@ -47,14 +48,29 @@ TEST(RegistryRuntime, RuntimeLibOfTheCurrentVersion) {
       {"no key at all", {}, ""},
       {"the value type is not looked at",
        {{"", "CurrentVersion", "1.6", true}, {"\\1.6", "RuntimeLib", library, true}}, library},
-      {"a value filling the buffer without a zero",
-       {{"", "CurrentVersion", std::string(260, 'v'), true}, {"\\1.6", "RuntimeLib", library, false}}, ""},
       {"a value longer than the buffer",
        {{"", "CurrentVersion", "1.6", false}, {"\\1.6", "RuntimeLib", library + std::string(300, ' '), false}}, ""},
   };
   for (const Case& c : cases) {
     writeValues(key, c.values);
     EXPECT_EQ(text(queryRegistryRuntime(CTextBuffer(key.c_str()))), c.expected) << c.what;
+  }
+  test::deleteMachineKey(key);
+}
+
+// Values are read into a buffer of MAX_PATH (260) bytes. The path is not
+// looked at here, so any bytes will do; varied ones show a cut or a shift.
+TEST(RegistryRuntime, AValueFillingTheBufferWithoutAZeroIsTakenWhole) {
+  const std::string key = platform::kJavaSoftRuntimeKey;
+  struct Case {
+    size_t size;
+    bool read;
+  };
+  for (const Case& c : {Case{260, true}, Case{261, false}}) {
+    std::string bytes;
+    for (size_t i = 0; i < c.size; ++i) bytes += char('a' + i % 26);
+    writeValues(key, {{"", "CurrentVersion", "1.6", false}, {"\\1.6", "RuntimeLib", bytes, true}});
+    EXPECT_EQ(platform::registeredRuntimeLibrary(key.c_str()), c.read ? bytes : "") << c.size;
   }
   test::deleteMachineKey(key);
 }
