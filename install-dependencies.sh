@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build needs and this machine lacks; does
+# nothing when all are present.
+# Usage: ./install-dependencies.sh [linux|all]   (default: all)
+#   linux  what the linux-x86_64 preset needs (the launcher, qov-pack, the example)
+#   all    also MinGW-w64, Wine, Clang and the jars the benchmarks load
+set -euo pipefail
+
+packages=(cmake ninja-build g++ zlib1g-dev googletest libbenchmark-dev openjdk-17-jdk-headless python3 libasm-java)
+if [ "${1:-all}" = all ]; then
+  packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
+             clang libclang-rt-dev libguava-java libcommons-lang3-java libcommons-io-java)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+((${#missing[@]})) || exit 0
+echo "== installing ${missing[*]}"
+sudo=; [ "$(id -u)" -eq 0 ] || sudo=sudo
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
