@@ -34,6 +34,20 @@ void deflateRaw(const uint8_t* data, size_t size, CByteBuffer& out) {
 
 }  // namespace
 
+// The fields a local header and a central-directory record share, from
+// "version needed" to the name's length, in the same order in both.
+void CZipWriter::writeEntryFields(uint8_t* p, const Entry& entry) {
+  zip::writeU16(p, zip::kVersionNeeded);
+  zip::writeU16(p + 2, 0);  // flags: no encryption, no data descriptor
+  zip::writeU16(p + 4, entry.method);
+  zip::writeU16(p + 6, zip::kDosTime);
+  zip::writeU16(p + 8, zip::kDosDate);
+  zip::writeU32(p + 10, entry.crc);
+  zip::writeU32(p + 14, entry.compressedSize);
+  zip::writeU32(p + 18, entry.size);
+  zip::writeU16(p + 22, uint16_t(entry.name.size()));
+}
+
 CZipWriter::CZipWriter(COutputFile& out) : m_out(out), m_start(out.size()) {}
 
 uint32_t CZipWriter::position() const {
@@ -60,16 +74,8 @@ void CZipWriter::add(const std::string& name, const uint8_t* data, size_t size, 
                     position()};
   uint8_t header[zip::kLocalHeaderSize] = {};
   zip::writeU32(header, zip::kLocalHeaderSignature);
-  zip::writeU16(header + 4, zip::kVersionNeeded);
-  zip::writeU16(header + 6, 0);  // flags
-  zip::writeU16(header + 8, entry.method);
-  zip::writeU16(header + 10, zip::kDosTime);
-  zip::writeU16(header + 12, zip::kDosDate);
-  zip::writeU32(header + 14, entry.crc);
-  zip::writeU32(header + 18, entry.compressedSize);
-  zip::writeU32(header + 22, entry.size);
-  zip::writeU16(header + 26, uint16_t(name.size()));
-  zip::writeU16(header + 28, 0);  // extra field length
+  writeEntryFields(header + 4, entry);
+  // The extra field's length stays 0.
   m_out.write(header, sizeof header);
   m_out.write(name.data(), name.size());
   m_out.write(stored, storedSize);
@@ -83,15 +89,7 @@ void CZipWriter::finish(const std::string& comment) {
     uint8_t header[zip::kCentralHeaderSize] = {};
     zip::writeU32(header, zip::kCentralHeaderSignature);
     zip::writeU16(header + 4, zip::kVersionMadeBy);
-    zip::writeU16(header + 6, zip::kVersionNeeded);
-    zip::writeU16(header + 8, 0);  // flags
-    zip::writeU16(header + 10, entry.method);
-    zip::writeU16(header + 12, zip::kDosTime);
-    zip::writeU16(header + 14, zip::kDosDate);
-    zip::writeU32(header + 16, entry.crc);
-    zip::writeU32(header + 20, entry.compressedSize);
-    zip::writeU32(header + 24, entry.size);
-    zip::writeU16(header + 28, uint16_t(entry.name.size()));
+    writeEntryFields(header + 6, entry);
     // Extra field and comment lengths, disk number, internal and external
     // attributes all stay 0.
     zip::writeU32(header + 42, entry.offset);

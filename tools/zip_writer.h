@@ -34,6 +34,7 @@ private:
     uint32_t offset;
   };
 
+  static void writeEntryFields(uint8_t* p, const Entry& entry);
   // The archive's length so far, checked to fit a 32-bit offset.
   uint32_t position() const;
 
