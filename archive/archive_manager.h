@@ -2,109 +2,146 @@
 // answers the support class loader's questions, whether an entry of a name
 // exists, where, and what its bytes are.
 //
-// Opening builds everything at once: the index of each archive, a child
-// manager for every nested archive down to the depth given, and one index
-// over the whole tree that the lookups search. From then on nothing changes,
-// so any number of threads may look up and read entries at once, without a
-// lock: every read has its own decompression state.
+// Opening reads the executable's central directory only. A nested archive
+// is opened when a lookup reaches it in the search order: the executable's
+// own archive first, then its nested archives depth first, in index order
+// (shorter names first). So the archives opened so far are always the first
+// ones of that order, and a lookup that finds its name early never touches
+// the rest. Archives are opened by one thread at a time; everything opened
+// is published whole and never changes, so any number of threads look up
+// and read entries at once without a lock.
 #pragma once
 
-#include <jni.h>
-
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "archive/archive_node.h"
 #include "archive/entry_index.h"
-#include "archive/zip_reader.h"
 #include "base/buffer.h"
-#include "base/string_list.h"
 #include "base/text_buffer.h"
 
 namespace qov {
 
-// The inherited buffer holds the bytes of a nested archive that had to be
-// inflated; it stays empty for the executable's archive and for nested
-// archives stored uncompressed, which are read where they lie.
-class CArchiveManager : public CByteBuffer {
+class CArchiveManager {
 public:
-  using FoundCallback = void (*)(void* context, const CTextBuffer& foundPath);
-
-  // An entry found by locate, ready to be read.
+  // An entry found by a lookup. The archive is a number of the search order;
+  // version is K when a multi-release jar's META-INF/versions/K/ entry
+  // stands in for the name looked up.
   struct Location {
-    const CZipReader* reader = nullptr;
+    int32_t archive = -1;
     int32_t entry = -1;
-    uint32_t size = 0;  // uncompressed
-
-    // Reads the whole entry into destination (size bytes). False when it
-    // cannot be read to the last byte with a matching CRC-32; destination
-    // then holds nothing usable.
-    bool read(uint8_t* destination) const;
+    int32_t version = 0;
   };
+
+  // Whether a name also finds a directory entry of that name plus '/', as a
+  // jar on the class path answers for resources.
+  enum class Match { Exact, OrDirectory };
 
   // Nested archives are opened while depth is greater than 0, each one level less.
   explicit CArchiveManager(int32_t depth);
-  ~CArchiveManager() override;
+  ~CArchiveManager();
   CArchiveManager(const CArchiveManager&) = delete;
   CArchiveManager& operator=(const CArchiveManager&) = delete;
 
-  // Opens the archive in the file at path with its nested archives. An
-  // archive that cannot be opened leaves the manager empty: nothing is found.
-  void open(const char* path);
+  // Opens the archive at the end of the file at path. False, with the
+  // reason in failure, when it holds no archive that can be read; the
+  // manager then finds nothing.
+  bool open(const char* path, std::string* failure = nullptr);
   // The same over a whole archive in a heap block (std::malloc), which the
   // manager takes over.
-  void openFromMemory(uint8_t* block, int32_t size);
-
-  // Looks name up in this archive, then in the nested archives depth first,
-  // in index order (shorter names first). "a.jar!rest" looks rest up in the
-  // nested archive a.jar only. On a match foundPath becomes the entry's path
-  // (prefix, the nested archives' names and the name as it reached that
-  // archive, joined by "!"). Without a callback the first match ends the
-  // search and the result is true; with one, every match is reported in
-  // order and the result is false. foundPath is left alone when nothing matches.
-  bool find(const CTextBuffer& name, CTextBuffer& foundPath, const CTextBuffer& prefix, FoundCallback callback,
-            void* context) const;
-
-  // The entry that find reports first for name: false when there is none.
-  bool locate(const CTextBuffer& name, Location& where) const;
-
-  // A new local reference to a Java byte array holding the whole entry that
-  // locate finds, or null: no such entry, its bytes cannot be read, or the
-  // array cannot be had (the runtime's OutOfMemoryError then stays pending).
-  jbyteArray readEntryAsByteArray(JNIEnv* env, const CTextBuffer& name) const;
-
+  bool openMemory(uint8_t* block, int32_t size, std::string* failure = nullptr);
   void close();
 
+  // Nested multi-release jars serve their versioned entries for this Java
+  // feature release (9 and up; 0 serves none). Takes effect for the
+  // archives opened afterwards: set it before the first lookup.
+  void setRelease(int32_t release);
+
+  // The first entry of name in the search order ('/' or '\' between its
+  // parts). "a.jar!rest" looks rest up in the nested archive a.jar only, and
+  // in the archives nested in it.
+  bool locate(const CSpan<char>& name, Match match, Location& found);
+  // Every archive's entry of name, in search order; one entry an archive.
+  void locateAll(const CSpan<char>& name, Match match, std::vector<Location>& found);
+  // The entry META-INF/MANIFEST.MF of that archive itself.
+  bool locateManifest(int32_t archive, Location& found) const;
+
+  // True for a location that a lookup of this manager gave.
+  bool isValid(const Location& where) const;
+  uint32_t size(const Location& where) const;
+  // Reads the whole entry into destination (size bytes). Throws CZipError,
+  // naming the entry, when it cannot be read to the last byte with a
+  // matching CRC-32; destination then holds nothing usable.
+  void read(const Location& where, uint8_t* destination) const;
+  // The nested archives' names and the entry's name as looked up, joined by
+  // "!": "libs/util.jar!org/example/app.properties".
+  CTextBuffer pathOf(const Location& where) const;
+
+  // What the trace reports of an open manager: the executable's own
+  // archive's entries and nested archives, and how many archives are open.
+  int32_t entryCount() const;
+  int32_t nestedCount() const;
+  int32_t openedCount() const { return m_opened.load(std::memory_order_acquire); }
+
 private:
-  // Opens the reader over bytes that stay put while this manager is open and
-  // builds the indexes of this archive and its nested archives.
-  void openArchive(const uint8_t* bytes, size_t size);
-  void buildIndex();
-  CArchiveManager* openNested(int32_t entry) const;
-  // Numbers the archives of the tree depth first, in index order, and builds
-  // the index over all of them. Done once, on the manager opened from outside.
-  void buildTree();
-  void addToTree(CArchiveManager& node, const CTextBuffer& path, CBuffer<const CEntryIndex*>& parts);
-  // Calls visit(pair, name, length) for every entry that name matches in
-  // node's part of the tree, in search order, until visit returns true.
-  template <class Visit>
-  bool visitMatches(const CArchiveManager& node, const char* name, int32_t length, Visit& visit) const;
+  // Numbered archives, by number. Readers index it while the opener adds to
+  // it, so its storage never moves: fixed chunks, allocated as needed.
+  class CNodeTable {
+  public:
+    static constexpr int32_t kChunkSize = 256;
+    static constexpr int32_t kMaxChunks = 4096;
+    const CArchiveNode& operator[](int32_t number) const { return *m_chunks[number / kChunkSize][number % kChunkSize]; }
+    bool full(int32_t count) const { return count >= kChunkSize * kMaxChunks; }
+    void put(int32_t number, std::unique_ptr<CArchiveNode> node);
+    void clear();
 
-  CStringList nestedNames;             // in index order
-  CBuffer<CArchiveManager*> nested;    // one per name, null where the entry is empty or unreadable
-  int32_t depth;
-  CZipReader reader;
-  CEntryIndex index;
+  private:
+    std::unique_ptr<std::unique_ptr<CArchiveNode>[]> m_chunks[kMaxChunks];
+  };
 
-  // This archive's number in the tree it was opened in, and the number after
-  // the last of its descendants.
-  int32_t firstArchive = 0;
-  int32_t endArchive = 0;
-  // Set on the manager opened from outside only.
-  CEntryIndex treeIndex;
-  CBuffer<const CZipReader*> readers;  // by archive number
-  CStringList archivePaths;            // by archive number: the nested archives' names from here, joined by "!"
+  // One index over the archives [0, archives), so a lookup that passes many
+  // of them costs one search.
+  struct CMergedIndex {
+    CEntryIndex index;
+    int32_t archives = 0;
+  };
+
+  struct Frame {
+    CArchiveNode* node;
+    int32_t nextSlot;
+  };
+
+  void start(std::unique_ptr<CArchiveNode> root);
+  const CArchiveNode& node(int32_t number) const { return m_nodes[number]; }
+  // Opens the next archive of the search order unless another thread has
+  // done so since opened was read. False when none is left.
+  bool openNext(int32_t opened);
+  bool openNextLocked();
+  void mergeIfWorthIt();
+  void openAll();
+  // The node a path of nested archive names leads to, with everything
+  // below it opened; null when there is none.
+  const CArchiveNode* descend(const char* names, int32_t length);
+  // The first match of name in the archives [from, to), searched one by one.
+  bool locateIn(int32_t from, int32_t to, const CSpan<char>& name, Match match, Location& found) const;
+
+  const int32_t m_depth;
+  CNodeTable m_nodes;
+  std::atomic<int32_t> m_opened{0};
+  std::atomic<const CMergedIndex*> m_merged{nullptr};
+
+  // Owned by the thread that holds m_opening.
+  std::mutex m_opening;
+  int32_t m_release = 0;
+  std::vector<Frame> m_pending;  // the archives whose nested archives are being opened, outermost first
+  std::vector<std::unique_ptr<CMergedIndex>> m_mergedIndexes;  // kept until close: a reader may still use one
 };
 
-// The executable's archive, as the natives see it.
+// The executable's archive, opened by the launcher and read by the natives.
 extern CArchiveManager& g_archiveManager;
 
 }  // namespace qov

@@ -2,91 +2,110 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace qov {
 namespace {
 
-signed char unifySeparator(char c) { return static_cast<signed char>(c == '/' ? '\\' : c); }
+constexpr std::string_view kVersionsFolder = "META-INF/versions/";
+constexpr int32_t kFirstVersion = 9;
+
+signed char ranked(char c) { return static_cast<signed char>(c == '/' ? '\\' : c); }
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-bool endsWithNoCase(const CEntryIndex::Pair& pair, const char* suffix, int32_t suffixLength) {
-  const char* tail = pair.name + pair.length - suffixLength;
-  for (int32_t i = 0; i < suffixLength; ++i) {
+bool endsWithNoCase(const CEntryIndex::Pair& pair, std::string_view suffix) {
+  const char* tail = pair.name + pair.length - suffix.size();
+  for (size_t i = 0; i < suffix.size(); ++i) {
     if (asciiLower(tail[i]) != suffix[i]) return false;
   }
   return true;
 }
 
-// compareNames for names without '/': those the reader stores, and queries
-// once their slashes are turned. Equal stretches are skipped eight bytes at
-// a time, since names in one archive tend to share long package prefixes.
-inline int compareBackslashed(const char* a, int32_t aLength, const char* b, int32_t bLength) {
-  if (aLength != bLength) return aLength - bLength;
+// Equal stretches are skipped eight bytes at a time, since the names of one
+// archive tend to share long package prefixes.
+inline int compareSameLength(const char* a, const char* b, int32_t length) {
   int32_t i = 0;
-  for (; i + 8 <= aLength; i += 8) {
+  for (; i + 8 <= length; i += 8) {
     uint64_t x, y;
     std::memcpy(&x, a + i, 8);
     std::memcpy(&y, b + i, 8);
     if (x != y) break;
   }
-  for (; i < aLength; ++i) {
-    if (a[i] != b[i]) return static_cast<signed char>(a[i]) - static_cast<signed char>(b[i]);
+  for (; i < length; ++i) {
+    const int difference = ranked(a[i]) - ranked(b[i]);
+    if (difference != 0) return difference;
   }
   return 0;
 }
 
-// Ties between equal names go to the earlier archive, then to the entry
-// that comes first in the archive, so a build always gives the same order.
+// Among equal names: the earlier archive, then a multi-release jar's
+// highest version, then the entry that comes first in its archive, so a
+// build always gives the same order.
 struct ComesBefore {
   bool operator()(const CEntryIndex::Pair& a, const CEntryIndex::Pair& b) const {
-    const int byName = compareBackslashed(a.name, a.length, b.name, b.length);
+    const int byName = compareNames(a.name, a.length, b.name, b.length);
     if (byName != 0) return byName < 0;
     if (a.archive != b.archive) return a.archive < b.archive;
-    return a.entryIndex < b.entryIndex;
+    if (a.version != b.version) return a.version > b.version;
+    return a.entry < b.entry;
   }
 };
+
+// K of a name META-INF/versions/K/rest, written as Java writes it (no sign,
+// no leading zero), and where rest begins; 0 when the name is no such name.
+int32_t versionOf(std::string_view name, size_t& restStart) {
+  if (name.substr(0, kVersionsFolder.size()) != kVersionsFolder) return 0;
+  size_t i = kVersionsFolder.size();
+  if (i == name.size() || name[i] < '1' || name[i] > '9') return 0;
+  int32_t version = 0;
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
+    if (version > 9999) return 0;
+    version = version * 10 + (name[i] - '0');
+  }
+  if (i + 1 >= name.size() || name[i] != '/') return 0;
+  restStart = i + 1;
+  return version;
+}
 
 }  // namespace
 
 int compareNames(const char* a, int32_t aLength, const char* b, int32_t bLength) {
   if (aLength != bLength) return aLength - bLength;
-  for (int32_t i = 0; i < aLength; ++i) {
-    const signed char x = unifySeparator(a[i]);
-    const signed char y = unifySeparator(b[i]);
-    if (x != y) return x - y;
-  }
-  return 0;
+  return compareSameLength(a, b, aLength);
 }
 
-void CEntryIndex::build(const CZipReader& reader) {
+void CEntryIndex::build(const CZipReader& reader, int32_t archive, int32_t release) {
   const int32_t n = reader.entryCount();
-  m_pairs.setLength(n);
+  m_pairs.setLength(0);
   for (int32_t i = 0; i < n; ++i) {
     const CSpan<char> name = reader.entryName(i);
-    m_pairs[i] = Pair{name.data(), name.length(), i, 0};
+    const Pair pair{name.data(), name.length(), i, 0, archive};
+    m_pairs.append(&pair, 1);
+    size_t rest = 0;
+    const int32_t version =
+        release >= kFirstVersion ? versionOf(std::string_view(name.data(), size_t(name.length())), rest) : 0;
+    if (version >= kFirstVersion && version <= release) {
+      const Pair standIn{name.data() + rest, name.length() - int32_t(rest), i, version, archive};
+      m_pairs.append(&standIn, 1);
+    }
   }
   std::sort(m_pairs.begin(), m_pairs.end(), ComesBefore());
-  nestedPositions.setLength(0);
 }
 
 // Each part is sorted already, so neighbouring runs are merged in rounds
-// instead of sorting everything again; runs stay in part order, so among
-// equal names the earlier part stays first.
-void CEntryIndex::buildTree(const CEntryIndex* const* parts, int32_t count) {
+// instead of sorting everything again.
+void CEntryIndex::merge(const CEntryIndex* const* parts, int32_t count) {
   int64_t total = 0;
-  for (int32_t archive = 0; archive < count; ++archive) total += parts[archive]->count();
+  for (int32_t i = 0; i < count; ++i) total += parts[i]->count();
   if (total > INT32_MAX) failOutOfMemory();
   m_pairs.setLength(int32_t(total));
   CIntArray runStarts;
   Pair* out = m_pairs.data();
-  for (int32_t archive = 0; archive < count; ++archive) {
+  for (int32_t i = 0; i < count; ++i) {
     const int32_t start = int32_t(out - m_pairs.data());
     runStarts.append(&start, 1);
-    for (int32_t i = 0; i < parts[archive]->count(); ++i) {
-      const Pair& pair = parts[archive]->at(i);
-      *out++ = Pair{pair.name, pair.length, pair.entryIndex, archive};
-    }
+    out = std::copy(parts[i]->m_pairs.begin(), parts[i]->m_pairs.end(), out);
   }
   const int32_t end = m_pairs.length();
   runStarts.append(&end, 1);
@@ -102,48 +121,33 @@ void CEntryIndex::buildTree(const CEntryIndex* const* parts, int32_t count) {
     merged.append(&end, 1);
     runStarts = std::move(merged);
   }
-  nestedPositions.setLength(0);
 }
 
-int32_t CEntryIndex::lookup(const char* bytes, int32_t length) const {
-  const int32_t position = findFirst(bytes, length, 0);
-  return position < 0 ? -1 : m_pairs[position].entryIndex;
-}
-
-int32_t CEntryIndex::findFirst(const char* bytes, int32_t length, int32_t firstArchive) const {
-  CBuffer<char> turned;  // only a query with slashes is copied
-  if (length > 0 && std::memchr(bytes, '/', size_t(length))) {
-    turned.append(bytes, length);
-    std::replace(turned.begin(), turned.end(), '/', '\\');
-    bytes = turned.data();
-  }
-  const Pair key{bytes, length, -1, firstArchive};
+int32_t CEntryIndex::findFirst(const char* name, int32_t length) const {
+  const Pair key{name, length, -1, INT32_MAX, -1};  // before every pair of that name
   const Pair* end = m_pairs.data() + m_pairs.length();
   const Pair* found = std::lower_bound(m_pairs.data(), end, key, ComesBefore());
-  if (found == end || compareBackslashed(found->name, found->length, bytes, length) != 0) return -1;
+  if (found == end || compareNames(found->name, found->length, name, length) != 0) return -1;
   return int32_t(found - m_pairs.data());
 }
 
-int32_t CEntryIndex::collectNestedArchives() {
-  int32_t added = 0;
+bool CEntryIndex::holdsVersionedEntries() const {
+  return std::any_of(m_pairs.begin(), m_pairs.end(), [](const Pair& pair) {
+    return std::string_view(pair.name, size_t(pair.length)).substr(0, kVersionsFolder.size()) == kVersionsFolder;
+  });
+}
+
+CIntArray CEntryIndex::nestedArchives() const {
+  CIntArray positions;
   for (int32_t position = 0; position < m_pairs.length(); ++position) {
     const Pair& pair = m_pairs[position];
-    if (pair.length >= 5 && (endsWithNoCase(pair, ".jar", 4) || endsWithNoCase(pair, ".zip", 4))) {
-      nestedPositions.append(&position, 1);
-      ++added;
+    if (pair.version == 0 && pair.length >= 5 && (endsWithNoCase(pair, ".jar") || endsWithNoCase(pair, ".zip"))) {
+      positions.append(&position, 1);
     }
   }
-  return added;
+  return positions;
 }
 
-CTextBuffer CEntryIndex::nestedName(int32_t i) const {
-  const Pair& pair = m_pairs[nestedPositions[i]];
-  return CTextBuffer(pair.name, pair.length);
-}
-
-void CEntryIndex::clear() {
-  m_pairs.release();
-  nestedPositions.release();
-}
+void CEntryIndex::clear() { m_pairs.release(); }
 
 }  // namespace qov

@@ -110,7 +110,9 @@ void CZipReader::readCentralDirectory(uint64_t archiveStart, uint32_t directoryS
     p += recordSize;
     left -= recordSize;
   }
-  std::replace(m_names.begin(), m_names.end(), '/', '\\');
+  // The format separates with '/'; a backslash from a tool that wrote Windows
+  // paths means the same.
+  std::replace(m_names.begin(), m_names.end(), '\\', '/');
   std::stable_sort(m_entries.begin(), m_entries.end(),
                    [](const Entry& a, const Entry& b) { return a.localHeader < b.localHeader; });
 }
@@ -156,11 +158,9 @@ void CZipReader::readEntry(int32_t i, uint8_t* destination) const {
   stream.close();
 }
 
-const uint8_t* CZipReader::storedBytes(int32_t i) const {
+const uint8_t* CZipReader::bytesInPlace(int32_t i) const {
   const Location where = locate(i);
-  if (where.entry->method != zip::kMethodStored) return nullptr;
-  if (crc32(0, where.data, where.entry->uncompressedSize) != where.entry->crc) fail(i, "does not match its CRC-32");
-  return where.data;
+  return where.entry->method == zip::kMethodStored ? where.data : nullptr;
 }
 
 void CZipReader::close() {

@@ -36,7 +36,8 @@ public:
 
   // Entries are numbered in the order of their local headers.
   int32_t entryCount() const;
-  // The stored name of entry i with every '/' turned into '\'; valid until close.
+  // The stored name of entry i, '/' between its parts (a stored '\' reads
+  // as '/'); valid until close.
   CSpan<char> entryName(int32_t i) const;
   uint32_t uncompressedSize(int32_t i) const;
 
@@ -44,10 +45,11 @@ public:
   // uncompressedSize(i) bytes. Throws when the entry cannot be read to the
   // last byte with a matching CRC-32; destination then holds nothing usable.
   void readEntry(int32_t i, uint8_t* destination) const;
-  // For a stored entry: its bytes where they lie in the file or block, after
-  // their CRC-32 was checked; they stay valid until close. Null for an entry
-  // that would have to be inflated. Throws like readEntry.
-  const uint8_t* storedBytes(int32_t i) const;
+  // For a stored entry: its bytes where they lie in the file or block, valid
+  // until close. Their CRC-32 is not checked here: a nested archive read in
+  // place is checked entry by entry, as its entries are read. Null for an
+  // entry that would have to be inflated; throws for one that cannot be read.
+  const uint8_t* bytesInPlace(int32_t i) const;
 
   void close();
 

@@ -84,15 +84,19 @@ public:
   const E* data() const { return this->m_data; }
   E* begin() { return this->m_data; }
   E* end() { return this->m_data + this->m_length; }
+  const E* begin() const { return this->m_data; }
+  const E* end() const { return this->m_data + this->m_length; }
   int32_t capacity() const { return m_capacity; }
   E& operator[](int32_t i) { return this->m_data[i]; }
   const E& operator[](int32_t i) const { return this->m_data[i]; }
 
-  // Appends n elements from p; n = -1 counts up to the first zero element.
-  // p may point into this buffer's own block.
+  // Appends n elements from p; n = -1 counts up to the first zero element
+  // (for elements that have a zero). p may point into this buffer's own block.
   void append(const E* p, int32_t n) {
-    if (n < 0) n = countToZero(p);
-    if (n == 0) return;
+    if constexpr (std::is_arithmetic_v<E>) {
+      if (n < 0) n = countToZero(p);
+    }
+    if (n <= 0) return;
     const int64_t oldLength = this->m_length;
     const bool ownData = p >= this->m_data && p < this->m_data + m_capacity;
     const std::ptrdiff_t ownOffset = ownData ? p - this->m_data : 0;

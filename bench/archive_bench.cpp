@@ -72,6 +72,8 @@ struct Fixture {
     deflatedPath = writeTemporary("deflated.exe", deflatedTree.build(image, "mainclass a.Main\r\n"));
     storedPath = writeTemporary("stored.exe", storedTree.build(image, "mainclass a.Main\r\n"));
     tree.open(deflatedPath.c_str());
+    CArchiveManager::Location none;
+    tree.locate(CSpan<char>("no such entry", -1), CArchiveManager::Match::Exact, none);  // opens every archive
 
     // Every entry name of every jar is a hit; the same name with one byte
     // changed, or in another case, is a miss.
@@ -81,7 +83,7 @@ struct Fixture {
       reader.openMemory(reinterpret_cast<const uint8_t*>(jar.bytes.data()), jar.bytes.size());
       for (int32_t i = 0; i < reader.entryCount(); ++i) {
         const CSpan<char> name = reader.entryName(i);
-        if (name.empty() || name.data()[name.length() - 1] == '\\') continue;
+        if (name.empty() || name.data()[name.length() - 1] == '/') continue;
         hits.emplace_back(name.data(), size_t(name.length()));
         if (reader.uncompressedSize(i) > 0) readable.emplace_back(name.data(), name.length());
       }
@@ -115,6 +117,13 @@ struct Fixture {
   std::vector<CTextBuffer> readable;
 };
 
+// A miss consults every archive, so it opens the whole tree.
+void openWholeTree(CArchiveManager& manager, const std::string& path) {
+  manager.open(path.c_str());
+  CArchiveManager::Location none;
+  manager.locate(CSpan<char>("no such entry", -1), CArchiveManager::Match::Exact, none);
+}
+
 Fixture& fixture() {
   static Fixture instance;
   return instance;
@@ -145,8 +154,9 @@ void inflateJarsWithZlibAlone(const Fixture& f) {
   for (uint8_t* block : blocks) std::free(block);
 }
 
-// Each round times zlib alone and the manager's open back to back, so both
-// see the same machine; the ratio of the two is the figure that counts.
+// Each round times zlib alone and the manager's opening of every archive
+// back to back, so both see the same machine; the ratio of the two is the
+// figure that counts.
 void BM_OpenDeflatedTree(benchmark::State& state) {
   const Fixture& f = fixture();
   CArchiveManager manager(2);
@@ -158,7 +168,7 @@ void BM_OpenDeflatedTree(benchmark::State& state) {
     zlibTotal += millisecondsSince(start);
     state.ResumeTiming();
     start = std::chrono::steady_clock::now();
-    manager.open(f.deflatedPath.c_str());
+    openWholeTree(manager, f.deflatedPath);
     openTotal += millisecondsSince(start);
     state.PauseTiming();
     manager.close();
@@ -175,7 +185,7 @@ void BM_OpenStoredTree(benchmark::State& state) {
   const Fixture& f = fixture();
   CArchiveManager manager(2);
   for (auto _ : state) {
-    manager.open(f.storedPath.c_str());
+    openWholeTree(manager, f.storedPath);
     state.PauseTiming();
     manager.close();
     state.ResumeTiming();
@@ -184,14 +194,14 @@ void BM_OpenStoredTree(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenStoredTree)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// As findResource asks: the first match and its path; hits and misses alternate.
+// As findClass asks, over the whole tree once opened: the first match;
+// hits and misses alternate.
 void BM_Lookup(benchmark::State& state) {
-  const Fixture& f = fixture();
-  const CTextBuffer prefix;
-  CTextBuffer found;
+  Fixture& f = fixture();
+  CArchiveManager::Location where;
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(f.tree.find(f.queries[i], found, prefix, nullptr, nullptr));
+    benchmark::DoNotOptimize(f.tree.locate(f.queries[i], CArchiveManager::Match::Exact, where));
     if (++i == f.queries.size()) i = 0;
   }
   state.counters["names"] = double(f.queries.size());
@@ -200,16 +210,16 @@ BENCHMARK(BM_Lookup)->Unit(benchmark::kNanosecond);
 
 // As findClass asks: locate and inflate whole entries, on one thread or two.
 void BM_ReadEntries(benchmark::State& state) {
-  const Fixture& f = fixture();
+  Fixture& f = fixture();
   std::vector<uint8_t> buffer;
   size_t i = size_t(state.thread_index()) * f.readable.size() / 2;
   int64_t bytes = 0;
   for (auto _ : state) {
     CArchiveManager::Location where;
-    if (!f.tree.locate(f.readable[i], where)) std::abort();
-    buffer.resize(where.size);
-    if (!where.read(buffer.data())) std::abort();
-    bytes += where.size;
+    if (!f.tree.locate(f.readable[i], CArchiveManager::Match::Exact, where)) std::abort();
+    buffer.resize(f.tree.size(where));
+    f.tree.read(where, buffer.data());
+    bytes += int64_t(buffer.size());
     if (++i == f.readable.size()) i = 0;
   }
   state.SetBytesProcessed(bytes);

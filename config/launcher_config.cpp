@@ -111,15 +111,21 @@ CTextBuffer CLauncherConfig::getApplicationHome() const { return g_applicationHo
 CTextBuffer CLauncherConfig::getClassPath() const {
   CTextBuffer entries;
   scanKey("classpath", appendClassPathEntries, &entries, false);
-  CTextBuffer classPath = concat(m_exePath, entries);
+  // Every entry begins with a separator; without the executable in front,
+  // the first one goes.
+  CTextBuffer classPath = executableOnClassPath() ? concat(m_exePath, entries) : entries.mid(1);
   // The environment's class paths go in as they stand, an empty one too.
   for (const char* name : {"CLASSPATH", "CLASS_PATH"}) {
     if (const auto value = platform::environmentVariable(name)) {
-      classPath.append(platform::kClassPathSeparator);
+      if (!classPath.empty()) classPath.append(platform::kClassPathSeparator);
       classPath.append(value->data(), int32_t(value->size()));
     }
   }
   return classPath;
+}
+
+bool CLauncherConfig::executableOnClassPath() const {
+  return !containsChar(m_exePath.c_str(), platform::kClassPathSeparator);
 }
 
 // The value is split before expansion, so a variable whose value holds a

@@ -41,8 +41,12 @@ public:
 
   // The executable, then every configured "classpath" entry (side file
   // first), then CLASSPATH and CLASS_PATH as they stand, joined by the
-  // class-path separator.
+  // class-path separator. An executable whose path holds that separator
+  // cannot be named in it and is left out (see executableOnClassPath).
   CTextBuffer getClassPath() const;
+  // False when the class path cannot name the executable: its path holds
+  // the class-path separator.
+  bool executableOnClassPath() const;
   // scanKey callback: appends the resolved entries of one "classpath" value,
   // each behind a separator, to a CTextBuffer.
   static void appendClassPathEntries(void* context, const char* value);
@@ -56,9 +60,5 @@ private:
   int32_t m_embeddedStart = 0;
   CTextBuffer m_exePath;
 };
-
-// The running launcher's configuration, set by the entry point while a
-// virtual machine may exist; the natives read it from Java threads.
-extern CLauncherConfig* g_launcherConfig;
 
 }  // namespace qov

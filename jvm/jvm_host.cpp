@@ -1,9 +1,11 @@
 #include "jvm/jvm_host.h"
 
+#include <cstring>
 #include <vector>
 
 #include "jvm/launch_status.h"
 #include "jvm/local_ref.h"
+#include "jvm/start_agent.h"
 
 namespace qov {
 namespace {
@@ -11,6 +13,17 @@ namespace {
 using CreateJavaVmFunction = jint(JNICALL*)(JavaVM**, void**, void*);
 
 }  // namespace
+
+bool pendingExceptionIs(JNIEnv* env, const char* className) {
+  LocalRef thrown(env, env->ExceptionOccurred());
+  if (!thrown.get()) return false;
+  env->ExceptionClear();
+  LocalRef wanted(env, env->FindClass(className));
+  const bool is = wanted.get() && env->IsInstanceOf(thrown.get(), wanted.as<jclass>());
+  env->ExceptionClear();  // a failed FindClass leaves its own error
+  env->Throw(thrown.as<jthrowable>());
+  return is;
+}
 
 bool checkException(JNIEnv* env, bool describe) {
   if (!env->ExceptionCheck()) return false;
@@ -25,6 +38,16 @@ CJvmHost::~CJvmHost() {
 }
 
 void CJvmHost::addOption(const char* text) { optionList.add(text); }
+
+// "-agentpath:PATH=OPTIONS": a path with '=' in it cannot be given.
+void CJvmHost::nameSystemClassLoader(const char* agentPath, const char* className) {
+  if (std::strchr(agentPath, '=')) {
+    addOption(concat(CTextBuffer("-Djava.system.class.loader="), className).c_str());
+    return;
+  }
+  nameSystemClassLoaderAtStart(className);
+  addOption(concat(CTextBuffer("-agentpath:"), agentPath).c_str());
+}
 
 int32_t CJvmHost::createVm(const char* libraryPath) {
   jvmLibrary = platform::loadLibrary(libraryPath);
@@ -96,6 +119,13 @@ int32_t CJvmHost::runMainClass(const char* className, int32_t argc, char** argv,
   }
   const jmethodID main = env->GetStaticMethodID(found, "main", "([Ljava/lang/String;)V");
   if (!main) {
+    // Looking main up initialises the class. What its static initialiser
+    // throws is the application's own failure, which the thread reports on
+    // detaching, as java does; only a missing main is the launch's.
+    if (!pendingExceptionIs(env, "java/lang/NoSuchMethodError")) {
+      mainThrew = true;
+      return status::kSuccess;
+    }
     checkException(env, true);
     return status::kMainMethodMissing;
   }
@@ -111,10 +141,14 @@ int32_t CJvmHost::runMainClass(const char* className, int32_t argc, char** argv,
   // Without its arguments (the VM ran out of memory) main is not called; the
   // run ends as if main had thrown.
   if (array.get() && !env->ExceptionCheck()) env->CallStaticVoidMethod(found, main, array.get());
-  mainThrew = checkException(env, true);
+  // An exception that escaped main stays pending until shutdown detaches
+  // this thread, which hands it to the thread's uncaught-exception handler.
+  mainThrew = env->ExceptionCheck();
   return status::kSuccess;
 }
 
+// Through the support loader that the runtime made the system class loader,
+// or else through a new one, made the thread's context class loader.
 jclass CJvmHost::loadClassThroughLoader(const char* className) {
   JNIEnv* env = jniEnv;
   // Every failure on this route is silent: the direct route reports instead.
@@ -127,18 +161,43 @@ jclass CJvmHost::loadClassThroughLoader(const char* className) {
   const jmethodID loadClass =
       env->GetMethodID(loaderClass.as<jclass>(), "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
   if (!loadClass) return fail();
-  LocalRef classClass(env, env->GetObjectClass(loaderClass.get()));
-  const jmethodID newInstance =
-      classClass.get() ? env->GetMethodID(classClass.as<jclass>(), "newInstance", "()Ljava/lang/Object;") : nullptr;
-  if (!newInstance) return fail();
-  LocalRef loader(env, env->CallObjectMethod(loaderClass.get(), newInstance));
-  if (env->ExceptionCheck() || !loader.get()) return fail();
-  installContextClassLoader(loader.get());
+  LocalRef loader(env, systemClassLoader());
+  if (!loader.get() || !env->IsInstanceOf(loader.get(), loaderClass.as<jclass>())) {
+    LocalRef classClass(env, env->GetObjectClass(loaderClass.get()));
+    const jmethodID newInstance =
+        classClass.get() ? env->GetMethodID(classClass.as<jclass>(), "newInstance", "()Ljava/lang/Object;") : nullptr;
+    if (!newInstance) return fail();
+    loader.reset(env->CallObjectMethod(loaderClass.get(), newInstance));
+    if (env->ExceptionCheck() || !loader.get()) return fail();
+    installContextClassLoader(loader.get());
+  }
   LocalRef name(env, env->NewStringUTF(className));
   if (!name.get()) return fail();
   jobject cls = env->CallObjectMethod(loader.get(), loadClass, name.get());
   if (env->ExceptionCheck() || !cls) return fail();
   return static_cast<jclass>(cls);
+}
+
+jobject CJvmHost::systemClassLoader() {
+  JNIEnv* env = jniEnv;
+  LocalRef loaderClass(env, env->FindClass("java/lang/ClassLoader"));
+  const jmethodID get = loaderClass.get() ? env->GetStaticMethodID(loaderClass.as<jclass>(), "getSystemClassLoader",
+                                                                   "()Ljava/lang/ClassLoader;")
+                                          : nullptr;
+  jobject loader = get ? env->CallStaticObjectMethod(loaderClass.as<jclass>(), get) : nullptr;
+  checkException(env, false);
+  return loader;
+}
+
+bool CJvmHost::defineSystemClass(const char* internalName, const uint8_t* bytes, int32_t length) {
+  JNIEnv* env = jniEnv;
+  LocalRef loader(env, systemClassLoader());
+  LocalRef defined(env, loader.get() ? env->DefineClass(internalName, loader.get(),
+                                                       reinterpret_cast<const jbyte*>(bytes), jsize(length))
+                                     : nullptr);
+  if (defined.get()) return true;
+  checkException(env, true);
+  return false;
 }
 
 jclass CJvmHost::findClassDirect(const char* className) {
@@ -178,6 +237,10 @@ void CJvmHost::installContextClassLoader(jobject loader) {
 
 void CJvmHost::shutdown() {
   if (javaVm) {
+    // The main thread ends first, as under java: an exception still pending
+    // goes to its uncaught-exception handler, and shutdown hooks see the
+    // thread ended.
+    javaVm->DetachCurrentThread();
     javaVm->DestroyJavaVM();
     javaVm = nullptr;
     jniEnv = nullptr;

@@ -17,6 +17,10 @@ namespace qov {
 // set, clear it and return true. Otherwise false.
 bool checkException(JNIEnv* env, bool describe);
 
+// True when the pending exception is an instance of className; the exception
+// stays pending either way.
+bool pendingExceptionIs(JNIEnv* env, const char* className);
+
 class CJvmHost {
 public:
   CJvmHost() = default;
@@ -25,6 +29,11 @@ public:
   CJvmHost& operator=(const CJvmHost&) = delete;
 
   void addOption(const char* text);
+  // Has the VM about to be created make className its system class loader,
+  // through the executable at agentPath as the runtime's agent (see
+  // jvm/start_agent.h), or through the option where the path cannot be
+  // given to the runtime as an agent.
+  void nameSystemClassLoader(const char* agentPath, const char* className);
   const CStringList& options() const { return optionList; }
 
   // Loads the runtime library and creates the VM with the options collected
@@ -35,26 +44,32 @@ public:
   // The VM's "java.vm.version" into out; false when it could not be asked.
   bool queryVmVersion(CTextBuffer& out);
 
-  // Loads the main class, calls its main with the arguments and returns a
-  // launch status (0, 7 or 8). mainThrew tells whether an exception escaped
-  // main; the VM has printed it.
+  // Loads the main class through the support class loader (the system
+  // class loader when the runtime made it one), calls its main with the
+  // arguments and returns a launch status (0, 7 or 8). mainThrew tells
+  // whether an exception escaped main or the class's initialiser; it stays
+  // pending until shutdown.
   int32_t runMainClass(const char* className, int32_t argc, char** argv, bool& mainThrew);
   jclass loadClassThroughLoader(const char* className);
   jclass findClassDirect(const char* className);
   void installContextClassLoader(jobject loader);
 
-  // Destroys the VM (waiting for the application's non-daemon threads) and
-  // frees the library. Safe to call any number of times.
+  // Defines a class in the system class loader from its class file (its
+  // name with '/' between the parts). False, the runtime's error printed,
+  // when it cannot be defined.
+  bool defineSystemClass(const char* internalName, const uint8_t* bytes, int32_t length);
+
+  // Ends the main thread, destroys the VM (waiting for the application's
+  // non-daemon threads) and frees the library. Safe to call any number of times.
   void shutdown();
 
 private:
+  jobject systemClassLoader();
+
   CStringList optionList;
   platform::LibraryHandle jvmLibrary = nullptr;
   JavaVM* javaVm = nullptr;
   JNIEnv* jniEnv = nullptr;
 };
-
-// The running launcher's host, set by the entry point.
-extern CJvmHost* g_jvmHost;
 
 }  // namespace qov

@@ -16,6 +16,10 @@ public:
   LocalRef(const LocalRef&) = delete;
   LocalRef& operator=(const LocalRef&) = delete;
   jobject get() const { return m_ref; }
+  void reset(jobject ref) {
+    if (m_ref) m_env->DeleteLocalRef(m_ref);
+    m_ref = ref;
+  }
   jobject release() {
     jobject ref = m_ref;
     m_ref = nullptr;
@@ -30,6 +34,5 @@ private:
   JNIEnv* m_env;
   jobject m_ref;
 };
-
 
 }  // namespace qov

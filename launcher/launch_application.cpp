@@ -1,22 +1,19 @@
 #include "launcher/launch_application.h"
 
+#include <cstring>
+
 #include "base/string_list.h"
-#include "config/launcher_config.h"
 #include "jre/jvm_library_search.h"
-#include "jvm/jvm_host.h"
 #include "jvm/launch_status.h"
 #include "launcher/messages.h"
 #include "launcher/minimum_version.h"
+#include "launcher/support_classes.h"
 
 namespace qov {
-
-CLauncherConfig* g_launcherConfig = nullptr;
-CJvmHost* g_jvmHost = nullptr;
-
 namespace {
 
 // Adds the values of a repeated key, each after prefix, in configuration order.
-void addOptions(CLauncherConfig& config, CJvmHost& host, const char* key, const char* prefix) {
+void addOptions(const CLauncherConfig& config, CJvmHost& host, const char* key, const char* prefix) {
   CStringList values;
   config.scanKey(key, CLauncherConfig::appendExpandedValue, &values, false);
   for (int32_t i = 0; i < values.count(); ++i) host.addOption(concat(CTextBuffer(prefix), values.at(i)).c_str());
@@ -24,18 +21,18 @@ void addOptions(CLauncherConfig& config, CJvmHost& host, const char* key, const 
 
 }  // namespace
 
-int launchApplication(int32_t argc, char** argv) {
-  CLauncherConfig& config = *g_launcherConfig;
-  CJvmHost& host = *g_jvmHost;
-
+int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveManager& package, int32_t argc,
+                      char** argv) {
   // The VM receives the options in exactly this order.
   addOptions(config, host, "option", "");
   addOptions(config, host, "property", "-D");
   host.addOption(concat(CTextBuffer("-Djava.class.path="), config.getClassPath()).c_str());
   host.addOption(concat(CTextBuffer("-Dqov.app.path="), config.getApplicationPath()).c_str());
   host.addOption(concat(CTextBuffer("-Dapplication.home="), config.getApplicationHome()).c_str());
+  addSupportClassOptions(host, config.getApplicationPath(), config.executableOnClassPath());
 
   int32_t launchStatus = host.createVm(findJvmLibrary(config).c_str());
+  if (launchStatus == status::kSuccess && !config.executableOnClassPath()) defineSupportClasses(host, package);
   MajorMinor vmVersion;
   MajorMinor required;
   if (launchStatus == status::kSuccess) {

@@ -4,12 +4,18 @@
 
 #include <cstdint>
 
+#include "archive/archive_manager.h"
+#include "config/launcher_config.h"
+#include "jvm/jvm_host.h"
+
 namespace qov {
 
 // Launches the configured application with its arguments (the program name
-// not among them) through g_launcherConfig and g_jvmHost. Prints one message
-// when the launch fails. Returns the process exit status: the launch status
-// when the launch failed, 1 when an exception escaped main, otherwise 0.
-int launchApplication(int32_t argc, char** argv);
+// not among them) on host, whose runtime serves the package's classes from
+// package. Prints one message when the launch fails. Returns the process
+// exit status: the launch status when the launch failed, 1 when an
+// exception escaped main, otherwise 0.
+int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveManager& package, int32_t argc,
+                      char** argv);
 
 }  // namespace qov

@@ -16,4 +16,9 @@ int32_t narrowFromUtf16(const char16_t* units, int32_t n, char* out, int32_t out
 // including the terminating zero. Results as for narrowFromUtf16, in units.
 int32_t utf16FromNarrow(const char* text, int32_t n, char16_t* out, int32_t outSize);
 
+// The same two conversions for UTF-8, on every system: ZIP entry names are
+// UTF-8 whatever the system's narrow text is.
+int32_t utf8FromUtf16(const char16_t* units, int32_t n, char* out, int32_t outSize);
+int32_t utf16FromUtf8(const char* text, int32_t n, char16_t* out, int32_t outSize);
+
 }  // namespace qov::platform

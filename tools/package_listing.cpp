@@ -30,11 +30,8 @@ void listPackage(const char* path, std::FILE* out) {
 
   std::fprintf(out, "entries (%d):\n", int(reader.entryCount()));
   for (int32_t i = 0; i < reader.entryCount(); ++i) {
-    // The reader reports names with backslashes; the package stores slashes.
-    const CSpan<char> stored = reader.entryName(i);
-    std::string name(stored.data(), size_t(stored.length()));
-    std::replace(name.begin(), name.end(), '\\', '/');
-    std::fprintf(out, "  %10u  %s\n", unsigned(reader.uncompressedSize(i)), name.c_str());
+    const CSpan<char> name = reader.entryName(i);
+    std::fprintf(out, "  %10u  %.*s\n", unsigned(reader.uncompressedSize(i)), int(name.length()), name.data());
   }
 }
 

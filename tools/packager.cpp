@@ -54,13 +54,11 @@ std::unique_ptr<Input> openJar(const std::string& path) {
   return jar;
 }
 
-// True when the jar has an entry of name (stored with slashes; the reader
-// reports them as backslashes).
+// True when the jar has an entry of name.
 bool holds(const CZipReader& jar, const std::string& name) {
-  const auto sameByte = [](char stored, char wanted) { return stored == (wanted == '/' ? '\\' : wanted); };
   for (int32_t i = 0; i < jar.entryCount(); ++i) {
     const CSpan<char> entry = jar.entryName(i);
-    if (std::equal(entry.begin(), entry.end(), name.begin(), name.end(), sameByte)) return true;
+    if (std::equal(entry.begin(), entry.end(), name.begin(), name.end())) return true;
   }
   return false;
 }

@@ -12,11 +12,13 @@ import java.util.List;
 import org.objectweb.asm.ClassReader;
 import org.objectweb.asm.ClassWriter;
 import org.objectweb.asm.Opcodes;
+import org.objectweb.asm.Type;
 import org.objectweb.asm.tree.AbstractInsnNode;
 import org.objectweb.asm.tree.ClassNode;
 import org.objectweb.asm.tree.FieldInsnNode;
 import org.objectweb.asm.tree.FieldNode;
 import org.objectweb.asm.tree.InsnList;
+import org.objectweb.asm.tree.LdcInsnNode;
 import org.objectweb.asm.tree.MethodInsnNode;
 import org.objectweb.asm.tree.MethodNode;
 import org.objectweb.asm.tree.VarInsnNode;
@@ -55,6 +57,7 @@ public class RetargetClassFiles {
 
     for (MethodNode method : node.methods) {
       if (method.name.equals("<init>")) storeCapturedFieldsAfterSuperCall(node, method);
+      refuseClassConstants(node, method);
     }
   }
 
@@ -84,6 +87,16 @@ public class RetargetClassFiles {
     InsnList moved = new InsnList();
     for (AbstractInsnNode store : stores) moved.add(store);
     code.insert(superCall, moved);
+  }
+
+  // Format 46 has no class constants for ldc (class literals): the source
+  // must use Class.forName instead.
+  static void refuseClassConstants(ClassNode node, MethodNode method) {
+    for (AbstractInsnNode insn : method.instructions) {
+      if (insn instanceof LdcInsnNode ldc && ldc.cst instanceof Type) {
+        throw new IllegalStateException(node.name + "." + method.name + ": a class literal (" + ldc.cst + ")");
+      }
+    }
   }
 
   static boolean isLoadThis(AbstractInsnNode insn) {

@@ -32,22 +32,25 @@ void readEveryWay(const CZipReader& reader, int32_t i) {
     }
   }
   try {
-    reader.storedBytes(i);
+    reader.bytesInPlace(i);
   } catch (const CZipError&) {
   }
 }
 
-void ignoreFound(void*, const CTextBuffer&) {}
-
-void lookUp(const CArchiveManager& manager, const CTextBuffer& name) {
-  CTextBuffer found;
-  const CTextBuffer prefix;
-  manager.find(name, found, prefix, nullptr, nullptr);
-  manager.find(name, found, prefix, ignoreFound, nullptr);
-  CArchiveManager::Location where;
-  if (manager.locate(name, where) && where.size <= kMaxWholeRead) {
-    std::vector<uint8_t> bytes(where.size);
-    where.read(bytes.data());
+void lookUp(CArchiveManager& manager, const CTextBuffer& name) {
+  for (const auto match : {CArchiveManager::Match::Exact, CArchiveManager::Match::OrDirectory}) {
+    std::vector<CArchiveManager::Location> all;
+    manager.locateAll(name, match, all);
+    CArchiveManager::Location where;
+    if (!manager.locate(name, match, where)) continue;
+    manager.pathOf(where);
+    if (manager.locateManifest(where.archive, where)) manager.pathOf(where);
+    if (manager.size(where) > kMaxWholeRead) continue;
+    std::vector<uint8_t> bytes(manager.size(where));
+    try {
+      manager.read(where, bytes.data());
+    } catch (const CZipError&) {
+    }
   }
 }
 
@@ -70,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t* block = static_cast<uint8_t*>(std::malloc(size ? size : 1));
   if (size) std::memcpy(block, data, size);
   CArchiveManager manager(2);
-  manager.openFromMemory(block, int32_t(size));
+  manager.setRelease(17);
+  manager.openMemory(block, int32_t(size));
   for (const CTextBuffer& name : names) lookUp(manager, name);
   const size_t few = names.size() < 8 ? names.size() : 8;
   for (size_t i = 0; i < few; ++i) {

@@ -75,32 +75,35 @@ std::string executableArchive() {
   return exe.build(std::string(3000, 'M'), "mainclass com.example.Main\r\n");
 }
 
+using Location = CArchiveManager::Location;
+using Match = CArchiveManager::Match;
+
+CSpan<char> span(const std::string& name) { return CSpan<char>(name.data(), int32_t(name.size())); }
+
 // What locate and read give for a name: the bytes, or "(none)".
-std::string readEntry(const CArchiveManager& manager, const std::string& name) {
-  CArchiveManager::Location where;
-  if (!manager.locate(CTextBuffer(name.data(), int32_t(name.size())), where)) return "(none)";
-  std::string bytes(where.size, '\0');
-  return where.read(reinterpret_cast<uint8_t*>(bytes.data())) ? bytes : "(unreadable)";
+std::string readEntry(CArchiveManager& manager, const std::string& name, Match match = Match::Exact) {
+  Location where;
+  if (!manager.locate(span(name), match, where)) return "(none)";
+  std::string bytes(manager.size(where), '\0');
+  try {
+    manager.read(where, reinterpret_cast<uint8_t*>(bytes.data()));
+  } catch (const CZipError&) {
+    return "(unreadable)";
+  }
+  return bytes;
 }
 
-// What find without a callback gives: the found path, or "(none)".
-std::string findPath(const CArchiveManager& manager, const std::string& name, const std::string& prefix = "") {
-  CTextBuffer found("(none)");
-  const bool hit = manager.find(CTextBuffer(name.data(), int32_t(name.size())), found,
-                                CTextBuffer(prefix.data(), int32_t(prefix.size())), nullptr, nullptr);
-  EXPECT_EQ(hit, text(found) != "(none)") << name;
-  return text(found);
+// The path of the first match, or "(none)".
+std::string findPath(CArchiveManager& manager, const std::string& name, Match match = Match::Exact) {
+  Location where;
+  return manager.locate(span(name), match, where) ? text(manager.pathOf(where)) : "(none)";
 }
 
-std::vector<std::string> findAll(const CArchiveManager& manager, const std::string& name,
-                                 const std::string& prefix = "") {
+std::vector<std::string> findAll(CArchiveManager& manager, const std::string& name, Match match = Match::Exact) {
+  std::vector<Location> found;
+  manager.locateAll(span(name), match, found);
   std::vector<std::string> paths;
-  CTextBuffer found;
-  const bool hit = manager.find(
-      CTextBuffer(name.data(), int32_t(name.size())), found, CTextBuffer(prefix.data(), int32_t(prefix.size())),
-      [](void* context, const CTextBuffer& path) { static_cast<std::vector<std::string>*>(context)->push_back(text(path)); },
-      &paths);
-  EXPECT_FALSE(hit) << name;
+  for (const Location& where : found) paths.push_back(text(manager.pathOf(where)));
   return paths;
 }
 
@@ -122,14 +125,14 @@ TEST_F(ArchiveManagerTest, FindsEachNameWhereTheSearchOrderPutsIt) {
       // the executable's own archive first
       {"shared.txt", "shared.txt", "from the executable"},
       {"com/morvelan/qov/Handler.class", "com/morvelan/qov/Handler.class", "handler"},
-      {"com\\morvelan\\qov\\Handler.class", "com\\morvelan\\qov\\Handler.class", "handler"},
+      {"com\\morvelan\\qov\\Handler.class", "com/morvelan/qov/Handler.class", "handler"},
       {"com/morvelan/qov/handler.class", "(none)", "(none)"},
       // then the nested jars, shorter names first, equal lengths by bytes
-      {"com\\example\\Main.class", "app.jar!com\\example\\Main.class", "main class"},
+      {"com\\example\\Main.class", "app.jar!com/example/Main.class", "main class"},
       {"in-two-jars.txt", "app.jar!in-two-jars.txt", "from app"},
-      {"same-length.txt", "libs\\aa.jar!same-length.txt", "from aa"},
-      {"config/app.properties", "libs\\util.jar!config/app.properties", "key=value"},
-      {"upper.txt", "LIBS\\X.JAR!upper.txt", "from X.JAR"},
+      {"same-length.txt", "libs/aa.jar!same-length.txt", "from aa"},
+      {"config/app.properties", "libs/util.jar!config/app.properties", "key=value"},
+      {"upper.txt", "LIBS/X.JAR!upper.txt", "from X.JAR"},
       // two levels down is searched, the third is not
       {"deep.txt", "app.jar!inner.jar!deep.txt", "second level"},
       {"deepest.txt", "(none)", "(none)"},
@@ -137,7 +140,7 @@ TEST_F(ArchiveManagerTest, FindsEachNameWhereTheSearchOrderPutsIt) {
       {"app.jar!inner.jar!level3.jar!deepest.txt", "(none)", "(none)"},
       // "!" names the nested archive to look in
       {"app.jar!shared.txt", "app.jar!shared.txt", "from app"},
-      {"libs/util.jar!shared.txt", "libs\\util.jar!shared.txt", "from util"},
+      {"libs/util.jar!shared.txt", "libs/util.jar!shared.txt", "from util"},
       {"app.jar!inner.jar!shared.txt", "app.jar!inner.jar!shared.txt", "from inner"},
       {"app.jar!deep.txt", "app.jar!inner.jar!deep.txt", "second level"},
       {"libs/util.jar!deep.txt", "(none)", "(none)"},
@@ -162,21 +165,18 @@ TEST_F(ArchiveManagerTest, FindsEachNameWhereTheSearchOrderPutsIt) {
   }
 }
 
-TEST_F(ArchiveManagerTest, FindWithACallbackReportsEveryMatchInSearchOrder) {
+TEST_F(ArchiveManagerTest, LocateAllReportsEveryMatchInSearchOrder) {
   struct Case {
-    std::string name, prefix;
+    std::string name;
     std::vector<std::string> paths;
   };
   const Case cases[] = {
-      {"shared.txt", "", {"shared.txt", "app.jar!shared.txt", "app.jar!inner.jar!shared.txt", "libs\\util.jar!shared.txt"}},
-      {"shared.txt", "outer.jar", {"outer.jar!shared.txt", "outer.jar!app.jar!shared.txt",
-                                   "outer.jar!app.jar!inner.jar!shared.txt", "outer.jar!libs\\util.jar!shared.txt"}},
-      {"same-length.txt", "", {"libs\\aa.jar!same-length.txt", "libs\\ab.jar!same-length.txt"}},
-      {"app.jar!shared.txt", "", {"app.jar!shared.txt", "app.jar!inner.jar!shared.txt"}},
-      {"nowhere.txt", "", {}},
+      {"shared.txt", {"shared.txt", "app.jar!shared.txt", "app.jar!inner.jar!shared.txt", "libs/util.jar!shared.txt"}},
+      {"same-length.txt", {"libs/aa.jar!same-length.txt", "libs/ab.jar!same-length.txt"}},
+      {"app.jar!shared.txt", {"app.jar!shared.txt", "app.jar!inner.jar!shared.txt"}},
+      {"nowhere.txt", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(findAll(manager, c.name, c.prefix), c.paths) << c.name;
-  EXPECT_EQ(findPath(manager, "shared.txt", "outer.jar"), "outer.jar!shared.txt");
+  for (const Case& c : cases) EXPECT_EQ(findAll(manager, c.name), c.paths) << c.name;
 }
 
 TEST_F(ArchiveManagerTest, ServesSeveralThreadsAtOnce) {
@@ -199,13 +199,137 @@ TEST_F(ArchiveManagerTest, ServesSeveralThreadsAtOnce) {
   EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
+// A lookup opens nested archives only as far as the search order takes it:
+// a name found early leaves the rest closed; a miss opens everything.
+TEST_F(ArchiveManagerTest, OpensNestedArchivesWhenTheSearchReachesThem) {
+  struct Step {
+    std::string name;
+    int32_t opened;  // archives open afterwards
+  };
+  // The order: the executable's archive, app.jar and its inner.jar,
+  // LIBS/X.JAR, libs/aa.jar, libs/ab.jar, libs/util.jar (empty, damaged
+  // and non-archives get no place).
+  const Step steps[] = {
+      {"shared.txt", 1}, {"com/example/Main.class", 2}, {"in-two-jars.txt", 2}, {"upper.txt", 4},
+      {"app.jar!deep.txt", 4}, {"config/app.properties", 7}, {"nowhere", 7},
+  };
+  EXPECT_EQ(manager.openedCount(), 1);
+  for (const Step& step : steps) {
+    findPath(manager, step.name);
+    EXPECT_EQ(manager.openedCount(), step.opened) << step.name;
+  }
+}
+
+// Threads that make their first lookups at once open each archive once and
+// get the answers one thread gets, damaged archives included.
+TEST(ArchiveManager, ConcurrentFirstLookupsAgree) {
+  test::ScratchDirectory dir;
+  const std::string path = dir.write("app.exe", executableArchive());
+  const std::vector<std::string> names = {"config/app.properties", "in-broken.txt", "deep.txt", "upper.txt",
+                                          "nowhere", "app.jar!shared.txt", "same-length.txt", "shared.txt"};
+  CArchiveManager alone(2);
+  alone.open(path.c_str());
+  std::vector<std::string> expected;
+  for (const std::string& name : names) expected.push_back(findPath(alone, name) + " " + readEntry(alone, name));
+  for (int round = 0; round < 20; ++round) {
+    CArchiveManager manager(2);
+    manager.open(path.c_str());
+    std::vector<std::vector<std::string>> answers(6);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < answers.size(); ++t) {
+      threads.emplace_back([&, t] {
+        for (size_t i = 0; i < names.size(); ++i) {
+          const std::string& name = names[(i + t) % names.size()];
+          answers[t].push_back(findPath(manager, name) + " " + readEntry(manager, name));
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    for (size_t t = 0; t < answers.size(); ++t) {
+      for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(answers[t][i], expected[(i + t) % names.size()]);
+    }
+    EXPECT_EQ(manager.openedCount(), alone.openedCount());
+  }
+}
+
+// Resources find directory entries as a jar on the class path does: the name
+// itself, else the name with '/' added, in the first archive that has either.
+TEST(ArchiveManager, ResourcesAlsoFindDirectories) {
+  ZipBuilder files, folders;
+  files.add("static/index.html", "no directory entries here");
+  files.add("both", "the file");
+  folders.add("static/", "", 0);
+  folders.add("static/index.html", "index");
+  folders.add("both/", "", 0);
+  ZipBuilder exe;
+  exe.add("libs/a.jar", files.build());
+  exe.add("libs/b.jar", folders.build());
+  test::ScratchDirectory dir;
+  CArchiveManager manager(2);
+  manager.open(dir.write("app.exe", exe.build()).c_str());
+  struct Case {
+    std::string name;
+    Match match;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"static", Match::Exact, {}},
+      {"static", Match::OrDirectory, {"libs/b.jar!static/"}},
+      {"static/", Match::Exact, {"libs/b.jar!static/"}},
+      {"both", Match::OrDirectory, {"libs/a.jar!both", "libs/b.jar!both/"}},
+      {"static/index.html", Match::OrDirectory, {"libs/a.jar!static/index.html", "libs/b.jar!static/index.html"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(findAll(manager, c.name, c.match), c.paths) << c.name;
+    EXPECT_EQ(findPath(manager, c.name, c.match), c.paths.empty() ? "(none)" : c.paths.front()) << c.name;
+  }
+}
+
+// A jar whose manifest says Multi-Release serves META-INF/versions/K/name for
+// name, K the highest the release allows; other jars serve what they store.
+TEST(ArchiveManager, MultiReleaseJarsServeTheirVersions) {
+  auto jar = [](bool multiRelease) {
+    ZipBuilder zip;
+    zip.add("META-INF/MANIFEST.MF", std::string("Manifest-Version: 1.0\r\n") +
+                                        (multiRelease ? "Created-By: test\r\nmulti-release: TRUE\r\n" : "") + "\r\n");
+    zip.add("a/A.class", "base");
+    zip.add("META-INF/versions/9/a/A.class", "nine");
+    zip.add("META-INF/versions/11/a/A.class", "eleven");
+    return zip.build();
+  };
+  ZipBuilder exe;
+  exe.add("libs/mr.jar", jar(true));
+  exe.add("libs/plain.jar", jar(false));
+  test::ScratchDirectory dir;
+  const std::string path = dir.write("app.exe", exe.build());
+  struct Case {
+    int32_t release;
+    std::string name, path, content;
+  };
+  const Case cases[] = {
+      {0, "a/A.class", "libs/mr.jar!a/A.class", "base"},
+      {8, "a/A.class", "libs/mr.jar!a/A.class", "base"},
+      {10, "a/A.class", "libs/mr.jar!a/A.class", "nine"},
+      {17, "a/A.class", "libs/mr.jar!a/A.class", "eleven"},
+      {17, "libs/mr.jar!a/A.class", "libs/mr.jar!a/A.class", "eleven"},
+      {17, "libs/plain.jar!a/A.class", "libs/plain.jar!a/A.class", "base"},
+      {17, "META-INF/versions/9/a/A.class", "libs/mr.jar!META-INF/versions/9/a/A.class", "nine"},
+  };
+  for (const Case& c : cases) {
+    CArchiveManager manager(2);
+    manager.setRelease(c.release);
+    manager.open(path.c_str());
+    EXPECT_EQ(findPath(manager, c.name), c.path) << c.release << " " << c.name;
+    EXPECT_EQ(readEntry(manager, c.name), c.content) << c.release << " " << c.name;
+  }
+}
+
 TEST(ArchiveManager, OpensAnArchiveHeldInMemory) {
   const std::string archive = executableArchive();
   uint8_t* block = static_cast<uint8_t*>(std::malloc(archive.size()));
   std::memcpy(block, archive.data(), archive.size());
   CArchiveManager manager(2);
-  manager.openFromMemory(block, int32_t(archive.size()));
-  EXPECT_EQ(manager.length(), int32_t(archive.size()));  // the manager holds the block now
+  EXPECT_TRUE(manager.openMemory(block, int32_t(archive.size())));
   EXPECT_EQ(findPath(manager, "deep.txt"), "app.jar!inner.jar!deep.txt");
   EXPECT_EQ(readEntry(manager, "upper.txt"), "from X.JAR");
 }
@@ -244,7 +368,7 @@ TEST(ArchiveManager, FindsNothingWithoutAnArchive) {
   nothingFound("missing file");
   manager.open(dir.write("plain.exe", std::string(5000, 'M')).c_str());
   nothingFound("no archive");
-  manager.openFromMemory(static_cast<uint8_t*>(std::malloc(10)), 10);
+  manager.openMemory(static_cast<uint8_t*>(std::malloc(10)), 10);
   nothingFound("block without an archive");
   manager.open(dir.write("app.exe", executableArchive()).c_str());
   EXPECT_EQ(findPath(manager, "shared.txt"), "shared.txt");

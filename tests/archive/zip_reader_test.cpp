@@ -50,12 +50,12 @@ struct Sample {
 
 const std::vector<Sample>& samples() {
   static const std::vector<Sample> all = {
-      {"com/example/Main.class", "com\\example\\Main.class", sampleText(70000), 8},
-      {"META-INF/MANIFEST.MF", "META-INF\\MANIFEST.MF", "Manifest-Version: 1.0\r\n", 0},
+      {"com/example/Main.class", "com/example/Main.class", sampleText(70000), 8},
+      {"META-INF/MANIFEST.MF", "META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n", 0},
       {"empty-deflated", "empty-deflated", "", 8},
       {"empty-stored", "empty-stored", "", 0},
-      {"dir/", "dir\\", "", 0},
-      {"back\\slash", "back\\slash", "kept", 8},
+      {"dir/", "dir/", "", 0},
+      {"back\\slash", "back/slash", "kept", 8},
   };
   return all;
 }
@@ -145,8 +145,8 @@ TEST(ZipReader, StoredEntriesCanBeUsedWhereTheyLie) {
   const std::string file = sampleArchive();
   CZipReader reader;
   reader.openMemory(bytesOf(file), file.size());
-  EXPECT_EQ(reader.storedBytes(0), nullptr);  // deflated
-  const uint8_t* manifest = reader.storedBytes(1);
+  EXPECT_EQ(reader.bytesInPlace(0), nullptr);  // deflated
+  const uint8_t* manifest = reader.bytesInPlace(1);
   ASSERT_NE(manifest, nullptr);
   EXPECT_GE(manifest, bytesOf(file));
   EXPECT_LT(manifest, bytesOf(file) + file.size());
@@ -267,8 +267,10 @@ TEST(ZipReader, RefusesEntriesThatCannotBeReadWhole) {
     if (reader.uncompressedSize(damaged) < 100000) {
       EXPECT_THROW(readWhole(reader, damaged), CZipError) << c.what;
     }
-    if (c.method == 0) {
-      EXPECT_THROW(reader.storedBytes(damaged), CZipError) << c.what;
+    // In place only the CRC goes unchecked: it is checked entry by entry
+    // when the archive that lies there is read.
+    if (c.method == 0 && std::string(c.message) != "CRC") {
+      EXPECT_THROW(reader.bytesInPlace(damaged), CZipError) << c.what;
     }
     EXPECT_EQ(readWhole(reader, entries["first"]), "ok") << c.what;
     EXPECT_EQ(readWhole(reader, entries["last"]), "fine") << c.what;

@@ -53,11 +53,16 @@ public class SupportClassesRun {
 
     URLStreamHandler handler = (URLStreamHandler) Class.forName("com.morvelan.qov.Handler")
         .getConstructor().newInstance();
-    URL url = new URL(null, "qov:libs\\greeting.jar!com/example/greeting/greeting.txt", handler);
+    URL url = new URL(null, "qov:/libs/greeting.jar!/com/example/greeting/greeting.txt", handler);
+    check(url.toURI().toString().equals(url.toString()), "the URL is a URI");
+    check(new URL(url, "other.txt").toString().equals("qov:/libs/greeting.jar!/com/example/greeting/other.txt"),
+        "a relative URL stays in the folder");
+    check(new URL(url, "/top.txt").toString().equals("qov:/libs/greeting.jar!/top.txt"),
+        "an absolute path stays in the jar");
     URLConnection connection = url.openConnection();
     check(connection.getClass().getName().equals("com.morvelan.qov.Handler$1"), "the connection class");
     check(connection.getURL() == url, "the connection keeps its URL");
-    connection.connect();
+    expectUnboundNative(connection::connect, "connect");
     expectUnboundNative(connection::getInputStream, "getInputStream");
     System.out.println("support classes load, verify and reach their natives");
   }

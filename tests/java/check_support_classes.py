@@ -1,54 +1,57 @@
 #!/usr/bin/env python3
 """Checks the compiled support classes as javap -v shows them: format 46.0, no
-debug or post-46 attributes, and the members, flags and bodies the launcher
-and its natives rely on.
+debug or post-46 attributes, and the members and flags (and a few bodies)
+that the launcher, the natives and the runtime rely on.
 Usage: check_support_classes.py JAVAP CLASS-DIR"""
 import re
 import subprocess
 import sys
 from pathlib import Path
 
-LOAD = ['ldc String qov.app.path',
-        'invokestatic Method java/lang/System.getProperty:(Ljava/lang/String;)Ljava/lang/String;',
-        'astore_0', 'aload_0', 'ifnull 14', 'aload_0',
-        'invokestatic Method java/lang/System.load:(Ljava/lang/String;)V', 'return']
 INNER = ['#; // class com/morvelan/qov/Handler$1']  # anonymous: no outer class, no name, flags 0
+NATIVE_STATIC = 0x108
 
-# name: (class flags, superclass, [(member, descriptor, flags, [javap lines], [code])], InnerClasses)
+# name: (class flags, superclass, {(member, descriptor): (flags, [code] or None)}, InnerClasses or None
+# when not checked). Only
+# what the launcher, the natives and the runtime rely on; private helpers may come and go.
 CLASSES = {
-    'ToluvanClassLoader': (0x21, 'java/lang/ClassLoader', [
-        ('<init>', '()V', 0x1, [], ['aload_0', 'invokespecial Method java/lang/ClassLoader."<init>":()V', 'return']),
-        ('findClass', '(Ljava/lang/String;)Ljava/lang/Class;', 0x104,
-         ['throws java.lang.ClassNotFoundException'], None),
-        ('findResource', '(Ljava/lang/String;)Ljava/net/URL;', 0x104, [], None),
-        ('findResources', '(Ljava/lang/String;)Ljava/util/Enumeration;', 0x104, [], None),
-        ('<clinit>', '()V', 0x8, [], LOAD),
-    ], None),
-    'Handler': (0x21, 'java/net/URLStreamHandler', [
-        ('<init>', '()V', 0x1, [], ['aload_0', 'invokespecial Method java/net/URLStreamHandler."<init>":()V', 'return']),
-        ('openConnection', '(Ljava/net/URL;)Ljava/net/URLConnection;', 0x4, ['throws java.io.IOException'], [
+    'ToluvanClassLoader': (0x21, 'java/lang/ClassLoader', {
+        ('<init>', '()V'): (0x1, None),
+        ('<init>', '(Ljava/lang/ClassLoader;)V'): (0x1, None),  # as the system class loader
+        ('findClass', '(Ljava/lang/String;)Ljava/lang/Class;'): (0x4, None),
+        ('findResource', '(Ljava/lang/String;)Ljava/net/URL;'): (0x4, None),
+        ('findResources', '(Ljava/lang/String;)Ljava/util/Enumeration;'): (0x4, None),
+        ('locate', '(Ljava/lang/String;Z)J'): (NATIVE_STATIC, None),
+        ('locateAll', '(Ljava/lang/String;)[J'): (NATIVE_STATIC, None),
+        ('read', '(J)[B'): (NATIVE_STATIC, None),
+        ('size', '(J)J'): (NATIVE_STATIC, None),
+        ('pathOf', '(J)Ljava/lang/String;'): (NATIVE_STATIC, None),
+        ('manifestBytes', '(I)[B'): (NATIVE_STATIC, None),
+        ('<clinit>', '()V'): (0x8, None),
+    }, None),
+    'Handler': (0x21, 'java/net/URLStreamHandler', {
+        ('<init>', '()V'): (0x1, ['aload_0', 'invokespecial Method java/net/URLStreamHandler."<init>":()V', 'return']),
+        ('openConnection', '(Ljava/net/URL;)Ljava/net/URLConnection;'): (0x4, [
             'aload_1', 'invokevirtual Method java/net/URL.toString:()Ljava/lang/String;', 'astore_2',
             'new class com/morvelan/qov/Handler$1', 'dup', 'aload_0', 'aload_1', 'aload_2',
             'invokespecial Method com/morvelan/qov/Handler$1."<init>":'
             '(Lcom/morvelan/qov/Handler;Ljava/net/URL;Ljava/lang/String;)V', 'areturn']),
-        ('loadResourceData', '(Ljava/lang/String;)[B', 0x104, [], None),
-        ('<clinit>', '()V', 0x8, [], LOAD),
-    ], INNER),
-    'Handler$1': (0x20, 'java/net/URLConnection', [
-        ('val$resource', 'Ljava/lang/String;', 0x12, ['Synthetic: true'], None),
-        ('this$0', 'Lcom/morvelan/qov/Handler;', 0x12, ['Synthetic: true'], None),
-        ('<init>', '(Lcom/morvelan/qov/Handler;Ljava/net/URL;Ljava/lang/String;)V', 0x0, [], [
+        ('loadResourceData', '(Ljava/lang/String;)[B'): (0x4, None),
+        ('parseURL', '(Ljava/net/URL;Ljava/lang/String;II)V'): (0x4, None),
+    }, INNER),
+    'Handler$1': (0x20, 'java/net/URLConnection', {
+        ('val$resource', 'Ljava/lang/String;'): (0x12, None),
+        ('this$0', 'Lcom/morvelan/qov/Handler;'): (0x12, None),
+        # The superclass constructor first, as every format-46 verifier wants it.
+        ('<init>', '(Lcom/morvelan/qov/Handler;Ljava/net/URL;Ljava/lang/String;)V'): (0x0, [
             'aload_0', 'aload_2', 'invokespecial Method java/net/URLConnection."<init>":(Ljava/net/URL;)V',
             'aload_0', 'aload_1', 'putfield Field this$0:Lcom/morvelan/qov/Handler;',
             'aload_0', 'aload_3', 'putfield Field val$resource:Ljava/lang/String;', 'return']),
-        ('connect', '()V', 0x1, [], ['return']),
-        ('getInputStream', '()Ljava/io/InputStream;', 0x1, [], [
-            'new class java/io/ByteArrayInputStream', 'dup',
-            'aload_0', 'getfield Field this$0:Lcom/morvelan/qov/Handler;',
-            'aload_0', 'getfield Field val$resource:Ljava/lang/String;',
-            'invokevirtual Method com/morvelan/qov/Handler.loadResourceData:(Ljava/lang/String;)[B',
-            'invokespecial Method java/io/ByteArrayInputStream."<init>":([B)V', 'areturn']),
-    ], INNER),
+        ('connect', '()V'): (0x1, None),
+        ('getInputStream', '()Ljava/io/InputStream;'): (0x1, None),
+        ('getContentLengthLong', '()J'): (0x1, None),
+        ('getLastModified', '()J'): (0x1, None),
+    }, INNER),
 }
 FORBIDDEN = ['SourceFile', 'LineNumberTable', 'LocalVariableTable', 'StackMapTable', 'EnclosingMethod',
              'Signature', 'NestHost', 'NestMembers', 'Deprecated', 'RuntimeVisible']
@@ -90,7 +93,7 @@ def check(javap, path, name):
             failures.append(f'{name} has {word}')
 
     body, _, tail = text[text.index('\n{\n') + 3:].partition('\n}\n')
-    actual = []
+    actual = {}
     for block in body.strip('\n').split('\n\n'):
         lines = [line.strip() for line in block.split('\n')]
         code = None
@@ -101,14 +104,20 @@ def check(javap, path, name):
             lines = lines[:start - 2] + lines[end:]
         descriptor = lines[1].removeprefix('descriptor: ')
         member_flags = int(re.match(r'flags: \((0x\w+)\)', lines[2]).group(1), 16)
-        extras = [line for line in lines[3:] if line != 'Exceptions:']
-        actual.append((member_name(lines[0]), descriptor, member_flags, extras, code))
-    expect(f'{name} members', actual, members)
+        actual[(member_name(lines[0]), descriptor)] = (member_flags, code)
+    for member, (member_flags, code) in members.items():
+        if member not in actual:
+            failures.append(f'{name} lacks {member}')
+            continue
+        expect(f'{name} {member} flags', actual[member][0], member_flags)
+        if code is not None:
+            expect(f'{name} {member} code', actual[member][1], code)
 
     inner_lines = tail.partition('InnerClasses:\n')[2].strip('\n').split('\n') if 'InnerClasses:' in tail else None
     if inner_lines is not None:
         inner_lines = [re.sub(r'#\d+;\s+', '#; ', line.strip()) for line in inner_lines]
-    expect(f'{name} InnerClasses', inner_lines, inner)
+    if inner is not None:
+        expect(f'{name} InnerClasses', inner_lines, inner)
 
 
 javap, directory = sys.argv[1], Path(sys.argv[2]) / 'com/morvelan/qov'

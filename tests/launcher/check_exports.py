@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Checks what the launcher exports for the Java runtime: the four natives of
-the support classes by the names the runtime binds (decorated stdcall names
-on 32-bit Windows, plain ones elsewhere) and nothing else for Java; on Linux
+"""Checks what the launcher exports for the Java runtime: the natives of the
+support class loader and the agent's Agent_OnLoad by the names the runtime
+binds (decorated stdcall names on 32-bit Windows, plain ones elsewhere) and
+nothing else for Java; on Linux
 also its own dlopen, through which System.load reaches the executable.
 Usage: check_exports.py pe-i386|pe-x86-64|elf TOOL EXECUTABLE
 (TOOL: the target's objdump for PE, nm for ELF)"""
@@ -9,10 +10,12 @@ import re
 import subprocess
 import sys
 
-NATIVES = ['Handler_loadResourceData', 'ToluvanClassLoader_findClass', 'ToluvanClassLoader_findResource',
-           'ToluvanClassLoader_findResources']
-PLAIN = {f'Java_com_morvelan_qov_{n}' for n in NATIVES}
-DECORATED = {f'_Java_com_morvelan_qov_{n}@12' for n in NATIVES}
+# Each native with the bytes its arguments take on 32-bit Windows: the JNI
+# environment, the class, then its own (a long takes 8).
+NATIVES = {'locate': 16, 'locateAll': 12, 'read': 16, 'size': 16, 'pathOf': 16, 'manifestBytes': 12}
+PLAIN = {f'Java_com_morvelan_qov_ToluvanClassLoader_{n}' for n in NATIVES} | {'Agent_OnLoad'}
+DECORATED = {f'_Java_com_morvelan_qov_ToluvanClassLoader_{n}@{size}' for n, size in NATIVES.items()} | {
+    '_Agent_OnLoad@12'}
 
 
 def pe_exports(objdump, executable):
@@ -40,7 +43,7 @@ def main():
     kind, tool, executable = sys.argv[1:4]
     if kind == 'elf':
         exports = elf_exports(tool, executable)
-        java = {name for name in exports if 'Java_' in name or name.startswith('JNI_')}
+        java = {name for name in exports if 'Java_' in name or name.startswith(('JNI_', 'Agent_'))}
         problems = [f'Java exports {sorted(java)}, expected {sorted(PLAIN)}'] if java != PLAIN else []
         if 'dlopen' not in exports:
             problems.append('dlopen is not exported')

@@ -58,6 +58,7 @@ class Launch(LaunchAssertions, unittest.TestCase):
         self.assertEqual(output_lines(result)[:-1], [
             'input -Xmx256m', 'input -Da=1', 'input -Db=2',
             f'input -Dqov.app.path={executable}', f'input -Dapplication.home={executable.parent}/',
+            'input -Djava.protocol.handler.pkgs=com.morvelan', f'input -agentpath:{executable}',
             f'java.class.path {executable}', f'qov.app.path {executable}',
             f'application.home {executable.parent}/'])
         self.assertRegex(output_lines(result)[-1], r'^java\.vm\.version \d')

@@ -87,7 +87,8 @@ class RuntimeStatuses(LaunchAssertions, unittest.TestCase):
                 self.assertMessage(result, 4, MESSAGES[4])
                 self.assertEqual(log.read_text().splitlines(), [
                     'version 10002', 'ignoreUnrecognized 1',
-                    *(f'option {o}' for o in [*options, f'-Dqov.app.path={path}', f'-Dapplication.home={home}'])])
+                    *(f'option {o}' for o in [*options, f'-Dqov.app.path={path}', f'-Dapplication.home={home}',
+                                              '-Djava.protocol.handler.pkgs=com.morvelan', f'-agentpath:{path}'])])
 
 
 if __name__ == '__main__':

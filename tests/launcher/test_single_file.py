@@ -86,23 +86,24 @@ class SingleFile(LaunchAssertions, unittest.TestCase):
 
     def test_resources(self):
         self.check('resources', [
-            'blob: qov:libs\\util.jar!data\\blob.bin',
+            'blob: qov:/libs/util.jar!/data/blob.bin',
             f'blob read twice: {digest(BLOB)}, {digest(BLOB)}',
-            'properties: qov:config\\app.properties',
+            'properties: qov:/config/app.properties',
             f'properties read twice: {digest(PROPERTIES)}, {digest(PROPERTIES)}',
-            'main jar resource: qov:main.jar!app\\main.txt',
+            'main jar resource: qov:/main.jar!/app/main.txt',
             'missing resource: null',
-            'found: qov:shared\\list.txt top',
-            'found: qov:libs\\more.jar!shared\\list.txt more',
-            'found: qov:libs\\util.jar!shared\\list.txt util',
+            'found: qov:/shared/list.txt top',
+            'found: qov:/libs/more.jar!/shared/list.txt more',
+            'found: qov:/libs/util.jar!/shared/list.txt util',
             'found nowhere: 0',
             f'listed: jar:file:{app}!/shared/list.txt top',  # the parent's answer comes first
-            'listed: qov:shared\\list.txt top',
-            'listed: qov:libs\\more.jar!shared\\list.txt more',
-            'listed: qov:libs\\util.jar!shared\\list.txt util',
+            'listed: qov:/shared/list.txt top',
+            'listed: qov:/libs/more.jar!/shared/list.txt more',
+            'listed: qov:/libs/util.jar!/shared/list.txt util',
             f'by hand QOV:config/app.properties: {digest(PROPERTIES)}',
             f'by hand qov:libs/util.jar!data/blob.bin: {digest(BLOB)}',
-            'by hand qov:no/such/entry: java.lang.NullPointerException',
+            f'by hand qov:libs\\util.jar!data\\blob.bin: {digest(BLOB)}',  # as URLs were written before
+            'by hand qov:no/such/entry: java.io.FileNotFoundException',
         ])
 
     def test_service_from_a_library_jar(self):
@@ -113,7 +114,7 @@ class SingleFile(LaunchAssertions, unittest.TestCase):
             'loadClass of a missing class: java.lang.ClassNotFoundException: nope.Missing',
             'Class.forName of a missing class: java.lang.ClassNotFoundException: nope.Missing',
             'malformed class: java.lang.ClassFormatError',
-            'URL built from text: java.net.MalformedURLException: unknown protocol: qov',
+            'URL built from text: qov:/libs/util.jar!/shared/list.txt util',
         ])
 
     def test_natives_pass_the_runtimes_jni_checks(self):

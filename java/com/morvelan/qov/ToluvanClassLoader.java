@@ -1,33 +1,220 @@
 package com.morvelan.qov;
 
+import java.io.ByteArrayInputStream;
+import java.io.File;
+import java.io.IOException;
+import java.lang.reflect.Method;
 import java.net.URL;
+import java.security.CodeSource;
+import java.security.ProtectionDomain;
+import java.security.cert.Certificate;
 import java.util.Enumeration;
+import java.util.HashMap;
+import java.util.Vector;
+import java.util.jar.Attributes;
+import java.util.jar.Manifest;
 
 /**
- * The class loader of a packaged application. It asks its parent, the system
- * class loader, first; what the parent cannot find is looked up natively in
- * the archive inside the running executable and in the jars nested in it.
+ * The class loader of a packaged application. It asks its parent first; what
+ * the parent cannot find comes from the archive inside the running executable
+ * and from the jars nested in it, which natives of the executable look up
+ * and read. The launcher makes it the system class loader, so libraries that
+ * load through that one see the application too.
+ *
+ * <p>Classes get the protection domain of the jar they come from, whose code
+ * source is the executable, and their packages are defined from that jar's
+ * manifest, as a jar on the class path gives them.
  */
 public class ToluvanClassLoader extends ClassLoader {
-  public ToluvanClassLoader() {
-    super();
-  }
-
-  // Raw types on purpose: the class file carries no generic signatures.
-  @SuppressWarnings({"rawtypes", "unchecked"})
-  protected native Class findClass(String name) throws ClassNotFoundException;
-
-  protected native URL findResource(String name);
-
-  @SuppressWarnings({"rawtypes", "unchecked"})
-  protected native Enumeration findResources(String name);
-
-  // The launcher names the executable in this property; the executable is
-  // the native library that implements the methods above.
+  // Registered as parallel capable where the runtime has the facility (Java
+  // 7 on), so threads loading different classes do not wait for each other.
+  // Reached by reflection: the class still loads on older runtimes. (Class
+  // literals are beyond the class-file format these classes are shipped in.)
   static {
+    try {
+      Method register = Class.forName("java.lang.ClassLoader")
+          .getDeclaredMethod("registerAsParallelCapable", new Class[0]);
+      register.invoke(null, new Object[0]);
+    } catch (Throwable olderRuntime) {
+      // serial loading, as before Java 7
+    }
     String path = System.getProperty("qov.app.path");
     if (path != null) {
       System.load(path);
     }
   }
+
+  // Per archive number: its protection domain, and its manifest (NO_MANIFEST
+  // when it has none). Guarded by this.
+  private Object[] domains = new Object[8];
+  private Object[] manifests = new Object[8];
+  private static final Object NO_MANIFEST = new Object();
+  private CodeSource codeSource;
+  // The packages defined so far, by name. Guarded by itself.
+  private final HashMap packages = new HashMap();
+
+  public ToluvanClassLoader() {
+    super();
+  }
+
+  /** The form the runtime asks for when the loader is the system class loader. */
+  public ToluvanClassLoader(ClassLoader parent) {
+    super(parent);
+  }
+
+  protected Class findClass(String name) throws ClassNotFoundException {
+    long location = locate(name.replace('.', '/').concat(".class"), false);
+    if (location < 0) {
+      throw new ClassNotFoundException(name);
+    }
+    byte[] bytes;
+    try {
+      bytes = read(location);
+    } catch (IOException damaged) {
+      throw new ClassNotFoundException(name, damaged);
+    }
+    int archive = (int) (location >>> 32);
+    definePackageOf(name, archive);
+    return defineClass(name, bytes, 0, bytes.length, domainOf(archive));
+  }
+
+  protected URL findResource(String name) {
+    long location = locate(name, true);
+    return location < 0 ? null : urlOf(name, location);
+  }
+
+  protected Enumeration findResources(String name) {
+    long[] locations = locateAll(name);
+    Vector urls = new Vector(locations.length);
+    for (int i = 0; i < locations.length; i++) {
+      URL url = urlOf(name, locations[i]);
+      if (url != null) {
+        urls.addElement(url);
+      }
+    }
+    return urls.elements();
+  }
+
+  // A directory found for a name without the '/' goes by that name, as a
+  // jar on the class path gives it.
+  private static URL urlOf(String name, long location) {
+    String path = pathOf(location);
+    if (path.endsWith("/") && !name.endsWith("/")) {
+      path = path.substring(0, path.length() - 1);
+    }
+    return Handler.urlOf(path);
+  }
+
+  // Defines the package of a class before its first class, with the
+  // attributes of the jar's manifest: the package's own section first, then
+  // the main section.
+  private void definePackageOf(String className, int archive) {
+    int dot = className.lastIndexOf('.');
+    if (dot < 0) {
+      return;
+    }
+    String name = className.substring(0, dot);
+    synchronized (packages) {
+      if (packages.containsKey(name)) {
+        return;
+      }
+    }
+    Manifest manifest = manifestOf(archive);
+    Attributes section = manifest == null ? null : manifest.getAttributes(name.replace('.', '/') + "/");
+    Attributes main = manifest == null ? null : manifest.getMainAttributes();
+    Package defined;
+    try {
+      defined = definePackage(name,
+          attribute(section, main, Attributes.Name.SPECIFICATION_TITLE),
+          attribute(section, main, Attributes.Name.SPECIFICATION_VERSION),
+          attribute(section, main, Attributes.Name.SPECIFICATION_VENDOR),
+          attribute(section, main, Attributes.Name.IMPLEMENTATION_TITLE),
+          attribute(section, main, Attributes.Name.IMPLEMENTATION_VERSION),
+          attribute(section, main, Attributes.Name.IMPLEMENTATION_VENDOR),
+          "true".equalsIgnoreCase(attribute(section, main, Attributes.Name.SEALED))
+              ? domainOf(archive).getCodeSource().getLocation() : null);
+    } catch (IllegalArgumentException definedMeanwhile) {
+      defined = getPackage(name);
+    }
+    synchronized (packages) {
+      packages.put(name, defined);
+    }
+  }
+
+  private static String attribute(Attributes section, Attributes main, Attributes.Name name) {
+    String value = section == null ? null : section.getValue(name);
+    return value != null || main == null ? value : main.getValue(name);
+  }
+
+  private synchronized Manifest manifestOf(int archive) {
+    if (archive >= manifests.length) {
+      manifests = grow(manifests, archive);
+    }
+    if (manifests[archive] == null) {
+      Object manifest = NO_MANIFEST;
+      byte[] bytes = manifestBytes(archive);
+      if (bytes != null) {
+        try {
+          manifest = new Manifest(new ByteArrayInputStream(bytes));
+        } catch (IOException unreadable) {
+          // a jar whose manifest cannot be read has none
+        }
+      }
+      manifests[archive] = manifest;
+    }
+    return manifests[archive] == NO_MANIFEST ? null : (Manifest) manifests[archive];
+  }
+
+  // One domain per archive, all with the executable as their code source.
+  private synchronized ProtectionDomain domainOf(int archive) {
+    if (archive >= domains.length) {
+      domains = grow(domains, archive);
+    }
+    if (domains[archive] == null) {
+      if (codeSource == null) {
+        codeSource = new CodeSource(executableUrl(), (Certificate[]) null);
+      }
+      domains[archive] = new ProtectionDomain(codeSource, null, this, null);
+    }
+    return (ProtectionDomain) domains[archive];
+  }
+
+  private static Object[] grow(Object[] array, int index) {
+    Object[] larger = new Object[Math.max(index + 1, 2 * array.length)];
+    System.arraycopy(array, 0, larger, 0, array.length);
+    return larger;
+  }
+
+  /** The executable's file: URL, or null without the launcher. */
+  static URL executableUrl() {
+    String path = System.getProperty("qov.app.path");
+    try {
+      return path == null ? null : new File(path).toURI().toURL();
+    } catch (IOException unexpected) {
+      return null;
+    }
+  }
+
+  // The natives the executable exports. A location is the archive's number
+  // in the search order in the high 32 bits, the entry in the low ones; -1
+  // stands for none. Names are '/'-separated; "a.jar!name" looks in the
+  // nested archive a.jar only.
+
+  /** The first entry of name in the search order; a resource may also be a directory entry name + "/". */
+  static native long locate(String name, boolean resource);
+
+  /** Every archive's entry of name (or directory entry), in search order. */
+  static native long[] locateAll(String name);
+
+  /** The entry's bytes; an IOException naming the entry when they cannot be read whole. */
+  static native byte[] read(long location) throws IOException;
+
+  /** The entry's size in bytes, or -1 for no entry. */
+  static native long size(long location);
+
+  /** The nested archives' names and the entry's name, joined by "!". */
+  static native String pathOf(long location);
+
+  /** The bytes of the archive's own META-INF/MANIFEST.MF, or null. */
+  static native byte[] manifestBytes(int archive);
 }

@@ -74,7 +74,7 @@ public class Main {
     URLStreamHandler handler =
         (URLStreamHandler) Class.forName("com.morvelan.qov.Handler").getConstructor().newInstance();
     for (String spec : new String[] {"QOV:config/app.properties", "qov:libs/util.jar!data/blob.bin",
-                                     "qov:no/such/entry"}) {
+                                     "qov:libs\\util.jar!data\\blob.bin", "qov:no/such/entry"}) {
       try {
         print("by hand " + spec, digest(read(new URL(null, spec, handler).openStream(), Integer.MAX_VALUE)));
       } catch (Exception e) {
@@ -100,7 +100,8 @@ public class Main {
       print("malformed class", e.getClass().getName());
     }
     try {
-      print("URL built from text", new URL("qov:config\\app.properties"));
+      URL url = new URL("qov:/libs/util.jar!/shared/list.txt");
+      print("URL built from text", url + " " + text(url));
     } catch (Throwable e) {
       print("URL built from text", e);
     }

@@ -31,6 +31,7 @@ public class Stress {
       expected.put(pair[0], pair[1]);
     }
     final Class<?> loaderClass = Class.forName("com.morvelan.qov.ToluvanClassLoader");
+    final ClassLoader parent = ClassLoader.getSystemClassLoader().getParent();
     final CyclicBarrier start = new CyclicBarrier(THREADS);
     final ConcurrentLinkedQueue<String> problems = new ConcurrentLinkedQueue<>();
     final int[] rounds = new int[THREADS];
@@ -42,7 +43,8 @@ public class Stress {
           start.await();
           long deadline = System.nanoTime() + nanos;
           do {
-            ClassLoader loader = (ClassLoader) loaderClass.getConstructor().newInstance();
+            // Below the system class loader, which is a support loader itself.
+            ClassLoader loader = (ClassLoader) loaderClass.getConstructor(ClassLoader.class).newInstance(parent);
             for (String name : CLASSES) {
               Class<?> c = loader.loadClass(name);
               if (c.getClassLoader() != loader || !c.getName().equals(name)) {

@@ -1,4 +1,4 @@
-// Narrow text is UTF-8 on POSIX; malformed input still converts.
+// UTF-8 on every system (and the narrow text of POSIX); malformed input still converts.
 #include "platform/text_encoding.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +9,16 @@ namespace qov::platform {
 namespace {
 
 std::string narrow(const std::u16string& units) {
-  const int32_t n = narrowFromUtf16(units.data(), int32_t(units.size()), nullptr, 0);
+  const int32_t n = utf8FromUtf16(units.data(), int32_t(units.size()), nullptr, 0);
   std::string out(size_t(n), '\0');
-  EXPECT_EQ(narrowFromUtf16(units.data(), int32_t(units.size()), out.data(), n), n);
+  EXPECT_EQ(utf8FromUtf16(units.data(), int32_t(units.size()), out.data(), n), n);
   return out;
 }
 
 std::u16string wide(const std::string& bytes) {
-  const int32_t n = utf16FromNarrow(bytes.data(), int32_t(bytes.size()), nullptr, 0);
+  const int32_t n = utf16FromUtf8(bytes.data(), int32_t(bytes.size()), nullptr, 0);
   std::u16string out(size_t(n), u'\0');
-  EXPECT_EQ(utf16FromNarrow(bytes.data(), int32_t(bytes.size()), out.data(), n), n);
+  EXPECT_EQ(utf16FromUtf8(bytes.data(), int32_t(bytes.size()), out.data(), n), n);
   return out;
 }
 
@@ -56,17 +56,17 @@ TEST(TextEncoding, Utf8ToUtf16) {
 }
 
 TEST(TextEncoding, ZeroTerminatedInputCountsTheTerminator) {
-  EXPECT_EQ(utf16FromNarrow("ab", -1, nullptr, 0), 3);
+  EXPECT_EQ(utf16FromUtf8("ab", -1, nullptr, 0), 3);
   char16_t out[3];
-  EXPECT_EQ(utf16FromNarrow("ab", -1, out, 3), 3);
+  EXPECT_EQ(utf16FromUtf8("ab", -1, out, 3), 3);
   EXPECT_EQ(out[2], u'\0');
 }
 
 TEST(TextEncoding, TooSmallOutputFails) {
   char16_t out[1];
-  EXPECT_EQ(utf16FromNarrow("ab", 2, out, 1), 0);
+  EXPECT_EQ(utf16FromUtf8("ab", 2, out, 1), 0);
   char bytes[1];
-  EXPECT_EQ(narrowFromUtf16(u"\u00e9", 1, bytes, 1), 0);
+  EXPECT_EQ(utf8FromUtf16(u"\u00e9", 1, bytes, 1), 0);
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#include "archive/jar_manifest.h"
+
+namespace qov {
+namespace {
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The next line of text at pos (CR LF, LF or CR ends it); false at the end.
+bool nextLine(std::string_view text, size_t& pos, std::string_view& line) {
+  if (pos >= text.size()) return false;
+  const size_t end = text.find_first_of("\r\n", pos);
+  line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+  pos = end == std::string_view::npos ? text.size() : end + 1;
+  if (end != std::string_view::npos && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+  return true;
+}
+
+}  // namespace
+
+// Lines are "Name: value"; a line that starts with a space continues the one
+// before; the first empty line ends the main section.
+std::optional<std::string> mainAttribute(std::string_view manifest, std::string_view name) {
+  std::optional<std::string> value;
+  bool inAttribute = false;
+  size_t pos = 0;
+  std::string_view line;
+  while (nextLine(manifest, pos, line) && !line.empty()) {
+    if (line.front() == ' ') {
+      if (inAttribute) value->append(line.substr(1));
+      continue;
+    }
+    if (value && inAttribute) break;  // the attribute is complete
+    const size_t colon = line.find(": ");
+    inAttribute = colon != std::string_view::npos && sameNoCase(line.substr(0, colon), name);
+    if (inAttribute) value = std::string(line.substr(colon + 2));
+  }
+  return value;
+}
+
+}  // namespace qov

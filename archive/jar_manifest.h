@@ -1,0 +1,16 @@
+// Reading a jar's manifest (META-INF/MANIFEST.MF) as Java does.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qov {
+
+// The value of the main section's attribute name (compared without regard
+// to ASCII case), continuation lines joined; nothing when the section does
+// not have it.
+std::optional<std::string> mainAttribute(std::string_view manifest, std::string_view name);
+
+}  // namespace qov

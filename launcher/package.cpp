@@ -1,0 +1,23 @@
+#include "launcher/package.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "base/trace.h"
+
+namespace qov {
+
+void openPackage(CArchiveManager& package, const CTextBuffer& executablePath) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string failure;
+  if (!package.open(executablePath.c_str(), &failure)) {
+    std::fprintf(stderr, "qov: the package %s is damaged: %s\n", executablePath.c_str(), failure.c_str());
+    return;
+  }
+  const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  trace(1, "archive %s opened: %d entries, %d nested archives, %.2f ms", executablePath.c_str(),
+        int(package.entryCount()), int(package.nestedCount()), milliseconds);
+}
+
+}  // namespace qov

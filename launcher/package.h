@@ -1,0 +1,15 @@
+// The package: the archive appended to the executable.
+#pragma once
+
+#include "archive/archive_manager.h"
+#include "base/text_buffer.h"
+
+namespace qov {
+
+// Opens the archive at the end of the executable at path, for the natives
+// to serve classes from. When it cannot be opened the package is damaged:
+// one line on standard error says so and why, and the launch goes on (it
+// then fails for want of the main class).
+void openPackage(CArchiveManager& package, const CTextBuffer& executablePath);
+
+}  // namespace qov

@@ -1,0 +1,62 @@
+#include "launcher/support_classes.h"
+
+#include <cstring>
+#include <vector>
+
+#include "base/text_buffer.h"
+
+namespace qov {
+namespace {
+
+constexpr char kHandlerPackages[] = "-Djava.protocol.handler.pkgs=";
+constexpr char kSystemClassLoaderOption[] = "-Djava.system.class.loader=";
+// The runtime looks for the handler of scheme "qov" as PREFIX.qov.Handler.
+constexpr char kHandlerPrefix[] = "com.morvelan";
+constexpr char kLoaderClass[] = "com.morvelan.qov.ToluvanClassLoader";
+// In the order they can be defined: each one refers to the next.
+constexpr const char* kSupportClasses[] = {"com/morvelan/qov/Handler$1", "com/morvelan/qov/Handler",
+                                           "com/morvelan/qov/ToluvanClassLoader"};
+
+// The value the options given so far set for a property option (the last
+// one wins, as in the runtime); null when none sets it.
+const char* valueGiven(const CStringList& options, const char* option) {
+  const char* value = nullptr;
+  const size_t length = std::strlen(option);
+  for (int32_t i = 0; i < options.count(); ++i) {
+    if (std::strncmp(options.at(i), option, length) == 0) value = options.at(i) + length;
+  }
+  return value;
+}
+
+}  // namespace
+
+void addSupportClassOptions(CJvmHost& host, const CTextBuffer& executablePath, bool executableOnClassPath) {
+  const char* packages = valueGiven(host.options(), kHandlerPackages);
+  CTextBuffer handlers(kHandlerPackages);
+  if (packages && *packages) {
+    handlers.append(packages, -1);
+    handlers.append('|');
+  }
+  handlers.append(kHandlerPrefix, -1);
+  const bool loaderGiven = valueGiven(host.options(), kSystemClassLoaderOption) != nullptr;
+  host.addOption(handlers.c_str());
+  if (executableOnClassPath && !loaderGiven) host.nameSystemClassLoader(executablePath.c_str(), kLoaderClass);
+}
+
+bool defineSupportClasses(CJvmHost& host, CArchiveManager& package) {
+  for (const char* name : kSupportClasses) {
+    const CTextBuffer entry = concat(CTextBuffer(name), ".class");
+    CArchiveManager::Location where;
+    if (!package.locate(entry, CArchiveManager::Match::Exact, where) || where.archive != 0) return false;
+    std::vector<uint8_t> bytes(package.size(where));
+    try {
+      package.read(where, bytes.data());
+    } catch (const CZipError&) {
+      return false;
+    }
+    if (!host.defineSystemClass(name, bytes.data(), int32_t(bytes.size()))) return false;
+  }
+  return true;
+}
+
+}  // namespace qov

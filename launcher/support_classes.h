@@ -1,0 +1,21 @@
+// How the runtime comes to the support classes: the options that give them
+// their roles, and their definition when the class path cannot name the
+// executable that holds them.
+#pragma once
+
+#include "archive/archive_manager.h"
+#include "jvm/jvm_host.h"
+
+namespace qov {
+
+// The package prefix of the "qov" URL handler, behind any prefixes the
+// configured options already name, and, when the executable is on the class
+// path and the configuration names no other, the support loader as the
+// system class loader. Added after the configured options.
+void addSupportClassOptions(CJvmHost& host, const CTextBuffer& executablePath, bool executableOnClassPath);
+
+// Defines the support classes in the system class loader from the package's
+// own archive. False (the runtime's error printed) when one cannot be had.
+bool defineSupportClasses(CJvmHost& host, CArchiveManager& package);
+
+}  // namespace qov
