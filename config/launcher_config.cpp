@@ -121,6 +121,7 @@ CTextBuffer CLauncherConfig::getClassPath() const {
       classPath.append(value->data(), int32_t(value->size()));
     }
   }
+  if (classPath.empty()) classPath.assign(platform::kNullDevice);
   return classPath;
 }
 

@@ -42,7 +42,8 @@ public:
   // The executable, then every configured "classpath" entry (side file
   // first), then CLASSPATH and CLASS_PATH as they stand, joined by the
   // class-path separator. An executable whose path holds that separator
-  // cannot be named in it and is left out (see executableOnClassPath).
+  // cannot be named in it and is left out (see executableOnClassPath); a
+  // class path left with nothing names the null device.
   CTextBuffer getClassPath() const;
   // False when the class path cannot name the executable: its path holds
   // the class-path separator.

@@ -11,6 +11,10 @@ extern const char kDirectorySeparator;
 extern const char kClassPathSeparator;
 // A configured class-path value is split at each of these characters.
 extern const char kClassPathSplitters[];
+// A path that names nothing a class could come from: the class path's only
+// element when nothing else may be on it (an empty class path would mean the
+// current directory to some runtimes).
+extern const char kNullDevice[];
 
 // How much of the executable's path names its side configuration files
 // (that part followed by ".cfg" or ".config"). Windows replaces the last

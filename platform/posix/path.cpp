@@ -8,6 +8,7 @@ namespace qov::platform {
 const char kDirectorySeparator = '/';
 const char kClassPathSeparator = ':';
 // Configurations written for Windows separate entries with ';', so both split.
+const char kNullDevice[] = "/dev/null";
 const char kClassPathSplitters[] = ";:";
 
 namespace {

@@ -56,6 +56,34 @@ TEST(ClassPath, ExecutableThenSideThenEmbeddedThenEnvironment) {
   }
 }
 
+// A path with the class-path separator in it cannot be named on the class
+// path: the rest stands alone, or the null device when there is no rest.
+TEST(ClassPath, LeavesOutAnExecutableItCannotName) {
+  struct Case {
+    const char* what;
+    std::string embedded;
+    const char* classPath;  // CLASSPATH, null when undefined
+    std::string expected;
+  };
+  const std::string sep(1, platform::kClassPathSeparator);
+  const Case cases[] = {
+      {"nothing else", "", nullptr, platform::kNullDevice},
+      {"configured entries", "classpath /a.jar;/b.jar", nullptr, "/a.jar" + sep + "/b.jar"},
+      {"the environment's", "", "/e.jar", "/e.jar"},
+      {"both", "classpath /a.jar", "/e.jar", "/a.jar" + sep + "/e.jar"},
+  };
+  for (const Case& c : cases) {
+    test::ScopedEnvironment environment;
+    environment.set("CLASSPATH", c.classPath);
+    environment.set("CLASS_PATH", nullptr);
+    test::ScratchDirectory dir;
+    const std::string exe = dir.write("odd" + sep + "folder/tool.exe", test::executableWithConfiguration(c.embedded));
+    const CLauncherConfig config(exe.c_str());
+    EXPECT_FALSE(config.executableOnClassPath()) << c.what;
+    EXPECT_EQ(text(config.getClassPath()), c.expected) << c.what;
+  }
+}
+
 TEST(ClassPath, ValuesSplitAtEverySplitter) {
   test::ScopedEnvironment environment;
   environment.set("CLASSPATH", nullptr);

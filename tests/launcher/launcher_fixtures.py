@@ -3,6 +3,7 @@ compiled once into jars, packages written by qov-pack or straight from
 Python, and runs of a packaged executable with its output and exit status."""
 import io
 import os
+import re
 import struct
 import subprocess
 import zipfile
@@ -60,6 +61,21 @@ def zip_bytes(entries, comment=b''):
 def write_jar(path, entries):
     Path(path).parent.mkdir(parents=True, exist_ok=True)
     Path(path).write_bytes(zip_bytes(entries))
+    return Path(path)
+
+
+def with_wrong_crc(path, name):
+    """Rewrites the jar at path with the CRC-32 of entry name off by one bit,
+    in its local header and its central-directory record alike."""
+    data = bytearray(Path(path).read_bytes())
+    with zipfile.ZipFile(io.BytesIO(bytes(data))) as archive:
+        local = archive.getinfo(name).header_offset
+    # The central record repeats the local header's fields from "version needed" on.
+    record = re.search(re.escape(b'PK\x01\x02') + b'..' + re.escape(bytes(data[local + 4:local + 26])),
+                       bytes(data), re.DOTALL).start()
+    data[local + 14] ^= 1
+    data[record + 16] ^= 1
+    Path(path).write_bytes(bytes(data))
     return Path(path)
 
 

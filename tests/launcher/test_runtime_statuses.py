@@ -65,31 +65,37 @@ class RuntimeStatuses(LaunchAssertions, unittest.TestCase):
 
     def test_options_in_order_and_form(self):
         log = self.dir / 'recorded.txt'
-        executable = self.dir / f'app{SUFFIX}'
-        path, home = native(executable), native(self.dir) + ('\\' if WINDOWS else '/')
-        # (what, side file, environment, options expected after the user's)
+        odd = f'sep{SEPARATOR}arated'  # a folder the class path cannot name
+        # (what, folder, side file, environment, options expected after the user's, on the class path)
         cases = [
-            ('embedded only', None, {}, ['-Xmx256m', '-Da=1', '-Db=2', f'-Djava.class.path={path}']),
-            ('side file first, class paths from the environment', 'option -Xss1m\r\nproperty side=1\r\n',
-             dict(CLASSPATH='first', CLASS_PATH='second'),
-             ['-Xss1m', '-Xmx256m', '-Dside=1', '-Da=1', '-Db=2',
-              f'-Djava.class.path={path}{SEPARATOR}first{SEPARATOR}second']),
+            ('embedded only', '', None, {}, ['-Xmx256m', '-Da=1', '-Db=2'], ['{exe}']),
+            ('side file first, class paths from the environment', '', 'option -Xss1m\r\nproperty side=1\r\n',
+             dict(CLASSPATH='first', CLASS_PATH='second'), ['-Xss1m', '-Xmx256m', '-Dside=1', '-Da=1', '-Db=2'],
+             ['{exe}', 'first', 'second']),
+            ('a folder with the class-path separator', odd, None, dict(CLASSPATH='first'),
+             ['-Xmx256m', '-Da=1', '-Db=2'], ['first']),
         ]
-        for what, side, settings, options in cases:
+        for what, folder, side, settings, options, class_path in cases:
             with self.subTest(what):
-                self.package(f'jvmdll {native(RECORDING_RUNTIME)}', 'option -Xmx256m', 'property a=1', 'property b=2')
-                side_file = self.dir / 'app.cfg'
-                side_file.unlink(missing_ok=True)
+                (self.dir / folder).mkdir(exist_ok=True)
+                executable = self.dir / folder / f'app{SUFFIX}'
+                path, home = native(executable), native(executable.parent) + ('\\' if WINDOWS else '/')
+                write_package(executable, self.image, {'app.jar': self.app_jar},
+                              ['mainclass app.Main', f'jvmdll {native(RECORDING_RUNTIME)}', 'option -Xmx256m',
+                               'property a=1', 'property b=2'])
                 if side:
-                    side_file.write_text(side)
+                    (self.dir / folder / 'app.cfg').write_text(side)
                 log.unlink(missing_ok=True)
                 result = self.run_package(executable, QOV_FAKE_RUNTIME_LOG=native(log), **settings)
                 self.assertMessage(result, 4, MESSAGES[4])
+                # Named on the class path, the executable is also the runtime's agent.
+                agent = [f'-agentpath:{path}'] if folder != odd else []
                 self.assertEqual(log.read_text().splitlines(), [
                     'version 10002', 'ignoreUnrecognized 1',
-                    *(f'option {o}' for o in [*options, f'-Dqov.app.path={path}', f'-Dapplication.home={home}',
-                                              '-Djava.protocol.handler.pkgs=com.morvelan', f'-agentpath:{path}'])])
-
+                    *(f'option {o}' for o in [
+                        *options, '-Djava.class.path=' + SEPARATOR.join(class_path).format(exe=path),
+                        f'-Dqov.app.path={path}', f'-Dapplication.home={home}',
+                        '-Djava.protocol.handler.pkgs=com.morvelan', *agent])])
 
 if __name__ == '__main__':
     unittest.main(argv=sys.argv[:1], verbosity=2)

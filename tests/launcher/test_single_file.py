@@ -13,7 +13,7 @@ import unittest
 from pathlib import Path
 
 from launcher_fixtures import (APPS, LaunchAssertions, add_top_level_entries, compile_java, files_under, qov_pack,
-                               run, write_jar)
+                               run, with_wrong_crc, write_jar)
 
 QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
 
@@ -40,12 +40,15 @@ def setUpModule():
             **classes_of('util'), 'dup/Which.class': class_files['dup/Which.class'],
             'data/blob.bin': BLOB, 'shared/list.txt': b'util\n',
             'META-INF/services/app.Plugin': b'# the plugin of this jar\nutil.UtilPlugin\n',
-            'bad/Broken.class': class_files['more/More.class'][:40]}),  # a class file cut short
+            'bad/Broken.class': class_files['more/More.class'][:40],  # a class file cut short
+            'bad/Damaged.class': class_files['more/More.class'], 'data/damaged.txt': b'damaged\n'}),
         write_jar(work / 'more.jar', {**classes_of('more'), 'shared/list.txt': b'more\n'}),
         write_jar(work / 'z.jar', variants),
     ]
     top_level = {'dup/Top.class': class_files['dup/Top.class'], 'config/app.properties': PROPERTIES,
                  'shared/list.txt': b'top\n', 'stress/Stress.class': class_files['stress/Stress.class']}
+    for name in ('bad/Damaged.class', 'data/damaged.txt'):
+        with_wrong_crc(libraries[0], name)
     lib_options = [option for jar in libraries for option in ('--lib', jar)]
     app = qov_pack(QOV_PACK, LAUNCHER, work / 'app.bin', main_jar, 'app.Main', *lib_options)
     # The same application under the runtime's JNI checks.
@@ -82,6 +85,7 @@ class SingleFile(LaunchAssertions, unittest.TestCase):
             'more.More loader: true',
             'same class in two jars: libs/z.jar',  # the shorter jar name wins
             'same class in a jar and at the top level: top level',
+            'parallel capable: true',
         ])
 
     def test_resources(self):
@@ -114,8 +118,24 @@ class SingleFile(LaunchAssertions, unittest.TestCase):
             'loadClass of a missing class: java.lang.ClassNotFoundException: nope.Missing',
             'Class.forName of a missing class: java.lang.ClassNotFoundException: nope.Missing',
             'malformed class: java.lang.ClassFormatError',
+            'damaged resource: java.io.IOException: cannot read libs/util.jar!data/damaged.txt: '
+            'entry "data/damaged.txt" does not match its CRC-32',
+            'damaged class: java.lang.ClassNotFoundException: bad.Damaged, caused by java.io.IOException',
             'URL built from text: qov:/libs/util.jar!/shared/list.txt util',
         ])
+
+    def test_any_folder_name_works(self):
+        # A folder with the class-path separator cannot be named on the class
+        # path; one with '=' cannot be named to the runtime as an agent.
+        expected = {what: run(app, what).stdout for what in ('classes', 'services', 'failures')}
+        for folder in ('sep:arated', 'semi;colon', 'with space', 'x=y', 'per%cent#hash!bang', 'ünï'):
+            copy = work / folder / 'app.bin'
+            copy.parent.mkdir()
+            shutil.copy(app, copy)
+            for what, stdout in expected.items():
+                with self.subTest(folder=folder, what=what):
+                    result = run(copy, what)
+                    self.assertEqual((result.returncode, result.stdout), (0, stdout), result.stderr.decode())
 
     def test_natives_pass_the_runtimes_jni_checks(self):
         for what in ('classes', 'resources', 'services', 'failures'):

@@ -48,6 +48,7 @@ public class Main {
     print("more.More loader", more.More.class.getClassLoader() == loader);
     print("same class in two jars", dup.Which.origin());
     print("same class in a jar and at the top level", dup.Top.origin());
+    print("parallel capable", loader.isRegisteredAsParallelCapable());
   }
 
   @SuppressWarnings("unchecked")
@@ -98,6 +99,16 @@ public class Main {
       print("malformed class", loader.loadClass("bad.Broken"));
     } catch (Throwable e) {
       print("malformed class", e.getClass().getName());
+    }
+    try {
+      print("damaged resource", text(loader.getResource("data/damaged.txt")));
+    } catch (Throwable e) {
+      print("damaged resource", e);
+    }
+    try {
+      print("damaged class", loader.loadClass("bad.Damaged"));
+    } catch (Throwable e) {
+      print("damaged class", e + ", caused by " + e.getCause().getClass().getName());
     }
     try {
       URL url = new URL("qov:/libs/util.jar!/shared/list.txt");

@@ -1,0 +1,7 @@
+package compat.mr;
+
+public class Which {
+  public static String version() {
+    return "base";
+  }
+}

@@ -1,0 +1,4 @@
+package compat;
+
+public class Helper {
+}

@@ -1,0 +1,5 @@
+package compat;
+
+public interface Service {
+  String name();
+}
