@@ -12,12 +12,14 @@ const char* const kPackTargets[3] = {"linux-x86_64", "windows-x86", "windows-x64
 namespace {
 
 // One option of the command line and where its value goes: a single text,
-// a list that every occurrence extends, or a switch.
+// a list that every occurrence extends, or a switch that sets flag to
+// flagValue.
 struct OptionSpec {
   const char* name;
   std::string CPackOptions::*text;
   std::vector<std::string> CPackOptions::*list;
   bool CPackOptions::*flag;
+  bool flagValue = false;
 };
 
 const OptionSpec kOptionSpecs[] = {
@@ -34,7 +36,8 @@ const OptionSpec kOptionSpecs[] = {
     {"--launcher", &CPackOptions::launcher, nullptr, nullptr},
     {"-o", &CPackOptions::output, nullptr, nullptr},
     {"--output", &CPackOptions::output, nullptr, nullptr},
-    {"--store-jars", nullptr, nullptr, &CPackOptions::storeJars},
+    {"--store-jars", nullptr, nullptr, &CPackOptions::deflateJars, false},
+    {"--deflate-jars", nullptr, nullptr, &CPackOptions::deflateJars, true},
     {"--list", &CPackOptions::listPath, nullptr, nullptr},
 };
 
@@ -50,6 +53,7 @@ const OptionSpec* findSpec(const std::string& name) {
 CPackOptions parseCommandLine(int argc, const char* const* argv) {
   CPackOptions options;
   std::vector<std::string CPackOptions::*> given;  // single-valued options seen
+  bool switchGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -73,7 +77,8 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
     if (!spec) throw CUsageError("unknown option '" + std::string(argv[i]) + "' (see --help)");
     if (spec->flag) {
       if (inlineValue) throw CUsageError(arg + " takes no value");
-      options.*spec->flag = true;
+      options.*spec->flag = spec->flagValue;
+      switchGiven = true;
       continue;
     }
     if (!inlineValue) {
@@ -94,7 +99,7 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
 
   if (!options.listPath.empty()) {
     const bool alone = given.size() == 1 && options.libraries.empty() && options.jvmOptions.empty() &&
-                       options.properties.empty() && options.classPaths.empty() && !options.storeJars;
+                       options.properties.empty() && options.classPaths.empty() && !switchGiven;
     if (!alone) throw CUsageError("--list takes a package and nothing else");
     options.action = CPackOptions::Action::List;
     return options;
@@ -142,8 +147,11 @@ archive of APP.jar, the launcher's Java support classes and the libraries
                        launcher built for TARGET in the same build tree as
                        this tool: build/TARGET/launcher/qov (qov.exe for the
                        Windows targets)
-  --store-jars         store the jars uncompressed (they are compressed
-                       already) instead of deflating them
+  --deflate-jars       deflate the jars. By default they are stored: a jar
+                       is compressed already (deflating it again saves about
+                       9 %), and a deflated jar must be inflated whole at
+                       every start
+  --store-jars         store the jars (the default)
   -o, --output FILE    the executable to write; it appears only when complete
   --list PACKAGE       print a package's configuration and entries
 

@@ -119,7 +119,9 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
   COutputFile out(options.output);
   out.write(launcher->bytes.data(), launcher->bytes.size());
   CZipWriter zip(out);
-  const uint16_t jarMethod = options.storeJars ? zip::kMethodStored : zip::kMethodDeflated;
+  // Jars are compressed already: deflating them again saves little and
+  // costs a whole inflate at every start.
+  const uint16_t jarMethod = options.deflateJars ? zip::kMethodDeflated : zip::kMethodStored;
   zip.add(mainJar->fileName, mainJar->bytes.data(), mainJar->bytes.size(), jarMethod);
   for (const CSupportClass& c : kSupportClasses) zip.add(c.entryName, c.data, c.size, zip::kMethodDeflated);
   for (const auto& library : libraries) {

@@ -88,7 +88,7 @@ class Packaging(unittest.TestCase):
 
     def test_round_trip(self):
         cases = [
-            ('every setting', [
+            ('every setting, jars stored', [
                 '--lib', LIB_JAR, '--lib', self.jar('extra/more.jar', {'x/Y.class': 'y'}),
                 '--minjre', '1.6', '--option', '-Xmx256m', '--option=-Dfile.encoding=UTF-8',
                 '--property', 'a=1', '--property', 'b=two words', '--classpath', 'lib/a.jar;lib/b.jar',
@@ -96,9 +96,11 @@ class Packaging(unittest.TestCase):
              b'mainclass com.example.hello.Main\r\nminjre 1.6\r\noption -Xmx256m\r\noption -Dfile.encoding=UTF-8\r\n'
              b'property a=1\r\nproperty b=two words\r\nclasspath lib/a.jar;lib/b.jar\r\nclasspath %APPDATA%\\x\r\n'
              b'jvmdll C:\\jre\\bin\\client\\jvm.dll\r\njre_order sc\r\n',
-             ['libs/greeting.jar', 'libs/more.jar'], 8),
-            ('main jar only', [], b'mainclass com.example.hello.Main\r\n', [], 8),
-            ('stored jars', ['--store-jars', '--lib', LIB_JAR], b'mainclass com.example.hello.Main\r\n',
+             ['libs/greeting.jar', 'libs/more.jar'], 0),
+            ('main jar only', [], b'mainclass com.example.hello.Main\r\n', [], 0),
+            ('deflated jars', ['--deflate-jars', '--lib', LIB_JAR], b'mainclass com.example.hello.Main\r\n',
+             ['libs/greeting.jar'], 8),
+            ('--store-jars, the default', ['--store-jars', '--lib', LIB_JAR], b'mainclass com.example.hello.Main\r\n',
              ['libs/greeting.jar'], 0),
         ]
         classes = {name: (Path(CLASS_DIR) / name).read_bytes() for name in SUPPORT_CLASSES}
@@ -225,7 +227,7 @@ class Packaging(unittest.TestCase):
                 result = run(*args)
                 self.assertEqual(result.returncode, 2)
                 self.assertIn(message, result.stderr)
-        for option, expected in [('--help', '--store-jars'), ('--version', 'qov-pack ')]:
+        for option, expected in [('--help', '--deflate-jars'), ('--version', 'qov-pack ')]:
             result = run(option)
             self.assertEqual(result.returncode, 0)
             self.assertIn(expected, result.stdout)
