@@ -38,6 +38,7 @@ const OptionSpec kOptionSpecs[] = {
     {"--output", &CPackOptions::output, nullptr, nullptr},
     {"--store-jars", nullptr, nullptr, &CPackOptions::deflateJars, false},
     {"--deflate-jars", nullptr, nullptr, &CPackOptions::deflateJars, true},
+    {"--no-manifest-class-path", nullptr, nullptr, &CPackOptions::manifestClassPath, false},
     {"--list", &CPackOptions::listPath, nullptr, nullptr},
 };
 
@@ -109,7 +110,6 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
     const std::string& value;
     const char* option;
   } required[] = {{options.mainJar, "--main-jar"},
-                  {options.mainClass, "--main-class"},
                   {options.target, "--target"},
                   {options.output, "-o"}};
   for (const auto& r : required) {
@@ -124,7 +124,7 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
 
 const char* packUsage() {
   return R"(Usage:
-  qov-pack --main-jar APP.jar --main-class NAME --target TARGET -o OUTPUT [options]
+  qov-pack --main-jar APP.jar --target TARGET -o OUTPUT [options]
   qov-pack --list PACKAGE
   qov-pack --help | --version
 
@@ -133,8 +133,19 @@ archive of APP.jar, the launcher's Java support classes and the libraries
 (as libs/NAME.jar); the launch configuration is the archive's comment.
 
   --main-jar FILE      the application's jar
-  --main-class NAME    the class whose main method runs, dotted (com.example.Main)
+  --main-class NAME    the class whose main method runs, dotted
+                       (com.example.Main); by default the Main-Class of
+                       APP.jar's manifest
   --lib FILE           a library jar; repeatable, file names must differ
+  --no-manifest-class-path
+                       package only APP.jar and the --lib jars; by default
+                       the jars that their manifests' Class-Path attributes
+                       name are packaged too, as `java` finds them: relative
+                       URLs against the naming jar's folder, recursively,
+                       each jar once. A missing one is left out with a
+                       warning; one with the file name of a --lib jar gives
+                       way to it; two different ones of the same file name
+                       are an error (choose one with --lib)
   --minjre X[.Y]       the lowest Java version the application accepts
   --option OPT         a JVM option (-Xmx256m); repeatable
   --property NAME=VAL  a system property; repeatable
