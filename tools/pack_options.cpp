@@ -166,6 +166,12 @@ archive of APP.jar, the launcher's Java support classes and the libraries
   -o, --output FILE    the executable to write; it appears only when complete
   --list PACKAGE       print a package's configuration and entries
 
+A class or resource that several packaged jars hold is served by the jar
+that comes first in the launcher's search order: the shorter entry name
+first (app.jar before libs/a.jar), names of equal length in byte order.
+qov-pack warns once for each pair of jars that share entries and names the
+one that serves them.
+
 Options also take the form --name=value. Values may not contain line
 breaks, and the configuration they make must fit in 2048 bytes.
 Exit status: 0 on success, 1 when packaging fails, 2 for a bad command line.

@@ -12,6 +12,7 @@
 #include "tools/output_file.h"
 #include "tools/pack_error.h"
 #include "tools/package_jars.h"
+#include "tools/shared_entries.h"
 #include "tools/support_classes.h"
 #include "tools/zip_writer.h"
 
@@ -86,16 +87,21 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
          "; the main class must come from the class path");
   }
 
+  std::vector<CPackagedJar> packaged{{mainJar.fileName, &mainJar.directory}};
+  for (const auto& library : jars.libraries()) packaged.push_back({"libs/" + library->fileName, &library->directory});
+  warnAboutSharedEntries(packaged, warn);
+
   COutputFile out(options.output);
   out.write(launcher->bytes.data(), launcher->bytes.size());
   CZipWriter zip(out);
   // Jars are compressed already: deflating them again saves little and
   // costs a whole inflate at every start.
   const uint16_t jarMethod = options.deflateJars ? zip::kMethodDeflated : zip::kMethodStored;
-  zip.add(mainJar.fileName, mainJar.bytes.data(), mainJar.bytes.size(), jarMethod);
+  zip.add(packaged[0].entryName, mainJar.bytes.data(), mainJar.bytes.size(), jarMethod);
   for (const CSupportClass& c : kSupportClasses) zip.add(c.entryName, c.data, c.size, zip::kMethodDeflated);
-  for (const auto& library : jars.libraries()) {
-    zip.add("libs/" + library->fileName, library->bytes.data(), library->bytes.size(), jarMethod);
+  for (size_t i = 0; i < jars.libraries().size(); ++i) {
+    const CPackageInput& library = *jars.libraries()[i];
+    zip.add(packaged[i + 1].entryName, library.bytes.data(), library.bytes.size(), jarMethod);
   }
   zip.finish(configuration);
   out.commit();

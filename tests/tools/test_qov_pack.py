@@ -3,9 +3,12 @@
 JDK's jar tool, Python's zipfile and a record-by-record walk of the raw bytes
 (relative offsets, versions, flags, methods, comment). Bad input must fail
 with one error line and leave no file behind. The jars' manifests give the
-main class and further libraries as `java -jar` reads them.
+main class and further libraries as `java -jar` reads them, and names that
+several jars hold are reported with the jar the launcher serves them from.
 Usage: test_qov_pack.py QOV_PACK JAR CLASS_DIR APP_JAR LIB_JAR LAUNCHER JAVAC JAVA"""
+import io
 import os
+import re
 import shutil
 import stat
 import struct
@@ -365,8 +368,48 @@ class ManifestClassPath(PackageTest):
         self.assertEqual(self.libraries(package), ['libs/javax.json-api.jar'])
 
 
+class SharedEntries(PackageTest):
+    """One warning for each pair of archives that share names, naming the one the launcher serves them from."""
+
+    def test_warnings(self):
+        classes = {f'x/C{i}.class': f'{i}' for i in range(1000)}
+        left_out = {'META-INF/MANIFEST.MF': 'm', 'META-INF/services/x.Service': 's', 'META-INF/SIGNER.SF': 's',
+                    'META-INF/SIGNER.RSA': 'r', 'META-INF/LICENSE.txt': 'l', 'NOTICE': 'n', 'license.md': 'l',
+                    'module-info.class': 'm', 'META-INF/versions/11/module-info.class': 'm', 'docs/': ''}
+        inner = io.BytesIO()
+        with zipfile.ZipFile(inner, 'w') as z:
+            z.writestr('y/Nested.class', 'n')
+        cases = [
+            ('shorter name first, then byte order', 'application.jar', {'r.txt': 'main'},
+             [('b.jar', {'r.txt': 'b'}), ('a.jar', {'r.txt': 'a'}), ('aa.jar', {'r.txt': 'aa'})],
+             ['libs/a.jar and libs/b.jar both hold r.txt; libs/a.jar serves it',
+              'libs/a.jar and libs/aa.jar both hold r.txt; libs/a.jar serves it',
+              'libs/a.jar and application.jar both hold r.txt; libs/a.jar serves it']),
+            ('a thousand names, one line', 'app.jar', classes, [('lib.jar', classes)],
+             ['app.jar and libs/lib.jar both hold 1000 classes or resources, such as x/C0.class; app.jar serves them']),
+            ('names every jar may have', 'app.jar', left_out, [('lib.jar', left_out)], []),
+            ('an archive nested in a jar comes right after it', 'app.jar', {},
+             [('a.jar', {'inner.zip': inner.getvalue()}), ('b.jar', {'y/Nested.class': 'b'})],
+             ['libs/a.jar!inner.zip and libs/b.jar both hold y/Nested.class; libs/a.jar!inner.zip serves it']),
+            ("the launcher's own classes", 'app.jar', {'com/morvelan/qov/Handler.class': 'h'}, [],
+             ["app.jar holds the class com/morvelan/qov/Handler.class, which the package's own support classes "
+              "replace"]),
+        ]
+        for what, main_name, main_entries, libraries, expected in cases:
+            with self.subTest(what):
+                folder = what.replace(' ', '-').replace("'", '')
+                lib_options = [option for name, entries in libraries
+                               for option in ('--lib', self.jar(f'{folder}/{name}', entries))]
+                main_jar = self.jar(f'{folder}/{main_name}', main_entries)
+                result, package = self.pack(*lib_options, main_jar=main_jar, main_class='x.C0')
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual([l for l in result.stderr.splitlines() if 'main class' not in l],
+                                 [f'qov-pack: warning: {line}' for line in expected])
+
+
 class PackagedLikeJavaJar(PackageTest):
-    """`qov-pack --main-jar app.jar` runs as `java -jar app.jar` does."""
+    """`qov-pack --main-jar app.jar` runs as `java -jar app.jar` does, and the warning about a resource that two
+    jars hold names the jar the launcher reads it from."""
 
     SOURCES = {
         'app/Main.java': 'package app; public class Main { public static void main(String[] a) throws Exception {'
@@ -397,6 +440,10 @@ class PackagedLikeJavaJar(PackageTest):
         packaged = launch(self.dir / 'app')
         self.assertEqual((java.returncode, packaged.returncode), (0, 0), packaged.stderr)
         self.assertEqual(packaged.stdout.decode().splitlines()[0], java.stdout.splitlines()[0])
+        # libs/m.jar is the shortest entry name: it serves which.txt, where `java -jar` reads application.jar's.
+        served = re.findall(r'both hold which.txt; (\S+) serves it', result.stderr)
+        self.assertEqual(served, ['libs/m.jar', 'libs/m.jar'])
+        self.assertEqual(packaged.stdout.decode().splitlines()[1], 'm.jar')
 
 
 if __name__ == '__main__':
