@@ -1,17 +1,18 @@
 #include "tools/manifest_class_path.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace qov {
 namespace {
 
+// A scheme is a letter, then letters, digits, '+', '-' or '.', then ':'.
 bool startsWithScheme(const std::string& url) {
-  size_t i = 0;
-  if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0]))) return false;
-  while (++i < url.size() && (std::isalnum(static_cast<unsigned char>(url[i])) || url[i] == '+' || url[i] == '-' ||
-                              url[i] == '.')) {
-  }
-  return i < url.size() && url[i] == ':';
+  const size_t colon = url.find(':');
+  if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+  return std::all_of(url.begin() + 1, url.begin() + long(colon), [](unsigned char c) {
+    return std::isalnum(c) || c == '+' || c == '-' || c == '.';
+  });
 }
 
 int hexDigit(char c) {
