@@ -11,7 +11,7 @@ packages=(cmake ninja-build g++ zlib1g-dev googletest libbenchmark-dev openjdk-1
 if [ "${1:-all}" = all ]; then
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
              clang libclang-rt-dev libguava-java libcommons-lang3-java libcommons-io-java
-             antlr4 liblog4j2-java)
+             antlr4 liblog4j2-java libjsonp-java)
 fi
 
 missing=()

@@ -12,12 +12,14 @@ const char* const kPackTargets[3] = {"linux-x86_64", "windows-x86", "windows-x64
 namespace {
 
 // One option of the command line and where its value goes: a single text,
-// a list that every occurrence extends, or a switch.
+// a list that every occurrence extends, or a switch that sets flag to
+// flagValue.
 struct OptionSpec {
   const char* name;
   std::string CPackOptions::*text;
   std::vector<std::string> CPackOptions::*list;
   bool CPackOptions::*flag;
+  bool flagValue = false;
 };
 
 const OptionSpec kOptionSpecs[] = {
@@ -34,7 +36,9 @@ const OptionSpec kOptionSpecs[] = {
     {"--launcher", &CPackOptions::launcher, nullptr, nullptr},
     {"-o", &CPackOptions::output, nullptr, nullptr},
     {"--output", &CPackOptions::output, nullptr, nullptr},
-    {"--store-jars", nullptr, nullptr, &CPackOptions::storeJars},
+    {"--store-jars", nullptr, nullptr, &CPackOptions::deflateJars, false},
+    {"--deflate-jars", nullptr, nullptr, &CPackOptions::deflateJars, true},
+    {"--no-manifest-class-path", nullptr, nullptr, &CPackOptions::manifestClassPath, false},
     {"--list", &CPackOptions::listPath, nullptr, nullptr},
 };
 
@@ -50,6 +54,7 @@ const OptionSpec* findSpec(const std::string& name) {
 CPackOptions parseCommandLine(int argc, const char* const* argv) {
   CPackOptions options;
   std::vector<std::string CPackOptions::*> given;  // single-valued options seen
+  bool switchGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -73,7 +78,8 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
     if (!spec) throw CUsageError("unknown option '" + std::string(argv[i]) + "' (see --help)");
     if (spec->flag) {
       if (inlineValue) throw CUsageError(arg + " takes no value");
-      options.*spec->flag = true;
+      options.*spec->flag = spec->flagValue;
+      switchGiven = true;
       continue;
     }
     if (!inlineValue) {
@@ -94,7 +100,7 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
 
   if (!options.listPath.empty()) {
     const bool alone = given.size() == 1 && options.libraries.empty() && options.jvmOptions.empty() &&
-                       options.properties.empty() && options.classPaths.empty() && !options.storeJars;
+                       options.properties.empty() && options.classPaths.empty() && !switchGiven;
     if (!alone) throw CUsageError("--list takes a package and nothing else");
     options.action = CPackOptions::Action::List;
     return options;
@@ -104,7 +110,6 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
     const std::string& value;
     const char* option;
   } required[] = {{options.mainJar, "--main-jar"},
-                  {options.mainClass, "--main-class"},
                   {options.target, "--target"},
                   {options.output, "-o"}};
   for (const auto& r : required) {
@@ -119,7 +124,7 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
 
 const char* packUsage() {
   return R"(Usage:
-  qov-pack --main-jar APP.jar --main-class NAME --target TARGET -o OUTPUT [options]
+  qov-pack --main-jar APP.jar --target TARGET -o OUTPUT [options]
   qov-pack --list PACKAGE
   qov-pack --help | --version
 
@@ -128,8 +133,19 @@ archive of APP.jar, the launcher's Java support classes and the libraries
 (as libs/NAME.jar); the launch configuration is the archive's comment.
 
   --main-jar FILE      the application's jar
-  --main-class NAME    the class whose main method runs, dotted (com.example.Main)
+  --main-class NAME    the class whose main method runs, dotted
+                       (com.example.Main); by default the Main-Class of
+                       APP.jar's manifest
   --lib FILE           a library jar; repeatable, file names must differ
+  --no-manifest-class-path
+                       package only APP.jar and the --lib jars; by default
+                       the jars that their manifests' Class-Path attributes
+                       name are packaged too, as `java` finds them: relative
+                       URLs against the naming jar's folder, recursively,
+                       each jar once. A missing one is left out with a
+                       warning; one with the file name of a --lib jar gives
+                       way to it; two different ones of the same file name
+                       are an error (choose one with --lib)
   --minjre X[.Y]       the lowest Java version the application accepts
   --option OPT         a JVM option (-Xmx256m); repeatable
   --property NAME=VAL  a system property; repeatable
@@ -142,10 +158,19 @@ archive of APP.jar, the launcher's Java support classes and the libraries
                        launcher built for TARGET in the same build tree as
                        this tool: build/TARGET/launcher/qov (qov.exe for the
                        Windows targets)
-  --store-jars         store the jars uncompressed (they are compressed
-                       already) instead of deflating them
+  --deflate-jars       deflate the jars. By default they are stored: a jar
+                       is compressed already (deflating it again saves about
+                       9 %), and a deflated jar must be inflated whole at
+                       every start
+  --store-jars         store the jars (the default)
   -o, --output FILE    the executable to write; it appears only when complete
   --list PACKAGE       print a package's configuration and entries
+
+A class or resource that several packaged jars hold is served by the jar
+that comes first in the launcher's search order: the shorter entry name
+first (app.jar before libs/a.jar), names of equal length in byte order.
+qov-pack warns once for each pair of jars that share entries and names the
+one that serves them.
 
 Options also take the form --name=value. Values may not contain line
 breaks, and the configuration they make must fit in 2048 bytes.

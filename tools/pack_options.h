@@ -22,7 +22,8 @@ struct CPackOptions {
   std::string target;
   std::string launcher;  // empty: the launcher built for the target beside this tool
   std::string output;
-  bool storeJars = false;
+  bool deflateJars = false;        // jars are stored unless --deflate-jars
+  bool manifestClassPath = true;   // follow the jars' Class-Path attributes
   std::string listPath;  // the package to list
 };
 

@@ -1,18 +1,18 @@
 #include "tools/packager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
+#include "archive/entry_index.h"
 #include "archive/zip_format.h"
-#include "archive/zip_reader.h"
-#include "platform/file.h"
 #include "platform/process.h"
 #include "tools/configuration_text.h"
+#include "tools/jar_manifest.h"
 #include "tools/output_file.h"
 #include "tools/pack_error.h"
+#include "tools/package_jars.h"
+#include "tools/shared_entries.h"
 #include "tools/support_classes.h"
 #include "tools/zip_writer.h"
 
@@ -22,45 +22,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An input file, mapped whole for as long as the package is being written.
-struct Input {
-  std::string path;
-  std::string fileName;
-  platform::CFileMapping bytes;
-  CZipReader directory;
-};
-
-std::unique_ptr<Input> openInput(const std::string& path) {
-  auto input = std::make_unique<Input>();
-  input->path = path;
-  input->fileName = fs::path(path).filename().string();
-  if (!input->bytes.open(path.c_str())) throw CPackError("cannot read " + path);
-  return input;
-}
-
-// The launcher opens nested archives by their names, which must end in ".jar".
-std::unique_ptr<Input> openJar(const std::string& path) {
-  auto jar = openInput(path);
-  const std::string& name = jar->fileName;
-  const bool jarName = name.size() > 4 && std::equal(name.end() - 4, name.end(), ".jar", [](char a, char b) {
-                         return std::tolower(static_cast<unsigned char>(a)) == b;
-                       });
-  if (!jarName) throw CPackError(path + ": the file name of a jar must end in .jar");
-  try {
-    jar->directory.openMemory(jar->bytes.data(), jar->bytes.size());
-  } catch (const CZipError& error) {
-    throw CPackError(path + " is not a ZIP archive: " + error.what());
-  }
-  return jar;
-}
-
 // True when the jar has an entry of name.
 bool holds(const CZipReader& jar, const std::string& name) {
   for (int32_t i = 0; i < jar.entryCount(); ++i) {
     const CSpan<char> entry = jar.entryName(i);
-    if (std::equal(entry.begin(), entry.end(), name.begin(), name.end())) return true;
+    if (compareNames(entry.data(), entry.length(), name.data(), int32_t(name.size())) == 0) return true;
   }
   return false;
+}
+
+// The main class as the configuration names it: given, or the Main-Class
+// of the main jar's manifest, which may also be written with '/'.
+std::string mainClassOf(const CPackOptions& options, const CPackageInput& mainJar) {
+  if (!options.mainClass.empty()) return options.mainClass;
+  std::string name = CJarManifest::read(mainJar.directory, mainJar.path).value("Main-Class");
+  const size_t first = name.find_first_not_of(" \t");
+  name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t") + 1 - first);
+  if (name.empty()) throw CUsageError("--main-class is required: the manifest of " + mainJar.path + " names no Main-Class");
+  std::replace(name.begin(), name.end(), '/', '.');
+  return name;
 }
 
 bool isTarget(const std::string& target, const char* prefix) { return target.rfind(prefix, 0) == 0; }
@@ -75,53 +55,53 @@ std::string defaultLauncher(const std::string& target) {
 }
 
 void writePackage(const CPackOptions& options, const std::function<void(const std::string&)>& warn) {
-  const std::string configuration = configurationText(options);
-
   const std::string launcherPath = options.launcher.empty() ? defaultLauncher(options.target) : options.launcher;
   if (options.launcher.empty() && !fs::exists(launcherPath)) {
     throw CPackError("no launcher for " + options.target + " at " + launcherPath +
                      " (build that preset, or give --launcher)");
   }
   const auto launcher = openInput(launcherPath);
-  const auto mainJar = openJar(options.mainJar);
-  std::vector<std::unique_ptr<Input>> libraries;
-  for (const std::string& path : options.libraries) {
-    auto library = openJar(path);
-    for (const auto& other : libraries) {
-      if (other->fileName == library->fileName) {
-        throw CPackError("two libraries are named " + library->fileName + ": " + other->path + " and " + path);
-      }
-    }
-    libraries.push_back(std::move(library));
-  }
+  const CPackageJars jars(options, warn);
+  const CPackageInput& mainJar = jars.mainJar();
+  CPackOptions resolved = options;
+  resolved.mainClass = mainClassOf(options, mainJar);
+  const std::string configuration = configurationText(resolved);
 
   // Overwriting an input would destroy it before it was read.
   std::error_code ignored;
-  const auto isOutput = [&](const Input& input) { return fs::equivalent(input.path, options.output, ignored); };
-  const bool overwritesInput = isOutput(*launcher) || isOutput(*mainJar) ||
-                               std::any_of(libraries.begin(), libraries.end(), [&](const auto& l) { return isOutput(*l); });
+  const auto isOutput = [&](const CPackageInput& input) { return fs::equivalent(input.path, options.output, ignored); };
+  const bool overwritesInput = isOutput(*launcher) || isOutput(mainJar) ||
+                               std::any_of(jars.libraries().begin(), jars.libraries().end(),
+                                           [&](const auto& l) { return isOutput(*l); });
   if (overwritesInput) throw CPackError("the output " + options.output + " is also an input");
 
   // The main class may still come from the configured class path.
-  std::string mainClassEntry = options.mainClass;
+  std::string mainClassEntry = resolved.mainClass;
   std::replace(mainClassEntry.begin(), mainClassEntry.end(), '.', '/');
   mainClassEntry += ".class";
-  const bool hasMainClass = holds(mainJar->directory, mainClassEntry) ||
-                            std::any_of(libraries.begin(), libraries.end(),
+  const bool hasMainClass = holds(mainJar.directory, mainClassEntry) ||
+                            std::any_of(jars.libraries().begin(), jars.libraries().end(),
                                         [&](const auto& l) { return holds(l->directory, mainClassEntry); });
   if (!hasMainClass) {
-    warn("neither " + options.mainJar + " nor a library holds " + mainClassEntry +
+    warn("neither " + mainJar.path + " nor a library holds " + mainClassEntry +
          "; the main class must come from the class path");
   }
+
+  std::vector<CPackagedJar> packaged{{mainJar.fileName, &mainJar.directory}};
+  for (const auto& library : jars.libraries()) packaged.push_back({"libs/" + library->fileName, &library->directory});
+  warnAboutSharedEntries(packaged, warn);
 
   COutputFile out(options.output);
   out.write(launcher->bytes.data(), launcher->bytes.size());
   CZipWriter zip(out);
-  const uint16_t jarMethod = options.storeJars ? zip::kMethodStored : zip::kMethodDeflated;
-  zip.add(mainJar->fileName, mainJar->bytes.data(), mainJar->bytes.size(), jarMethod);
+  // Jars are compressed already: deflating them again saves little and
+  // costs a whole inflate at every start.
+  const uint16_t jarMethod = options.deflateJars ? zip::kMethodDeflated : zip::kMethodStored;
+  zip.add(packaged[0].entryName, mainJar.bytes.data(), mainJar.bytes.size(), jarMethod);
   for (const CSupportClass& c : kSupportClasses) zip.add(c.entryName, c.data, c.size, zip::kMethodDeflated);
-  for (const auto& library : libraries) {
-    zip.add("libs/" + library->fileName, library->bytes.data(), library->bytes.size(), jarMethod);
+  for (size_t i = 0; i < jars.libraries().size(); ++i) {
+    const CPackageInput& library = *jars.libraries()[i];
+    zip.add(packaged[i + 1].entryName, library.bytes.data(), library.bytes.size(), jarMethod);
   }
   zip.finish(configuration);
   out.commit();

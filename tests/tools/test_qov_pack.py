@@ -2,9 +2,13 @@
 """Round trips through qov-pack: packages are written, then read back by the
 JDK's jar tool, Python's zipfile and a record-by-record walk of the raw bytes
 (relative offsets, versions, flags, methods, comment). Bad input must fail
-with one error line and leave no file behind.
-Usage: test_qov_pack.py QOV_PACK JAR CLASS_DIR APP_JAR LIB_JAR"""
+with one error line and leave no file behind. The jars' manifests give the
+main class and further libraries as `java -jar` reads them, and names that
+several jars hold are reported with the jar the launcher serves them from.
+Usage: test_qov_pack.py QOV_PACK JAR CLASS_DIR APP_JAR LIB_JAR LAUNCHER JAVAC JAVA"""
+import io
 import os
+import re
 import shutil
 import stat
 import struct
@@ -16,7 +20,10 @@ import zipfile
 import zlib
 from pathlib import Path
 
-QOV_PACK, JAR, CLASS_DIR, APP_JAR, LIB_JAR = sys.argv[1:6]
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / 'launcher'))
+from launcher_fixtures import compile_java, environment, files_under, run as launch  # noqa: E402
+
+QOV_PACK, JAR, CLASS_DIR, APP_JAR, LIB_JAR, LAUNCHER, JAVAC, JAVA = sys.argv[1:9]
 SUPPORT_CLASSES = ['com/morvelan/qov/ToluvanClassLoader.class', 'com/morvelan/qov/Handler.class',
                    'com/morvelan/qov/Handler$1.class']
 MAIN_CLASS = 'com.example.hello.Main'
@@ -64,7 +71,9 @@ def read_archive(data):
     return start, entries, comment
 
 
-class Packaging(unittest.TestCase):
+class PackageTest(unittest.TestCase):
+    """A scratch folder with a stand-in launcher image, and ways to write jars and packages into it."""
+
     def setUp(self):
         self.dir = Path(tempfile.mkdtemp(prefix='qov-pack-test-'))
         self.launcher = self.dir / 'launcher'
@@ -86,9 +95,11 @@ class Packaging(unittest.TestCase):
                 z.writestr(entry, text)
         return path
 
+
+class Packaging(PackageTest):
     def test_round_trip(self):
         cases = [
-            ('every setting', [
+            ('every setting, jars stored', [
                 '--lib', LIB_JAR, '--lib', self.jar('extra/more.jar', {'x/Y.class': 'y'}),
                 '--minjre', '1.6', '--option', '-Xmx256m', '--option=-Dfile.encoding=UTF-8',
                 '--property', 'a=1', '--property', 'b=two words', '--classpath', 'lib/a.jar;lib/b.jar',
@@ -96,9 +107,11 @@ class Packaging(unittest.TestCase):
              b'mainclass com.example.hello.Main\r\nminjre 1.6\r\noption -Xmx256m\r\noption -Dfile.encoding=UTF-8\r\n'
              b'property a=1\r\nproperty b=two words\r\nclasspath lib/a.jar;lib/b.jar\r\nclasspath %APPDATA%\\x\r\n'
              b'jvmdll C:\\jre\\bin\\client\\jvm.dll\r\njre_order sc\r\n',
-             ['libs/greeting.jar', 'libs/more.jar'], 8),
-            ('main jar only', [], b'mainclass com.example.hello.Main\r\n', [], 8),
-            ('stored jars', ['--store-jars', '--lib', LIB_JAR], b'mainclass com.example.hello.Main\r\n',
+             ['libs/greeting.jar', 'libs/more.jar'], 0),
+            ('main jar only', [], b'mainclass com.example.hello.Main\r\n', [], 0),
+            ('deflated jars', ['--deflate-jars', '--lib', LIB_JAR], b'mainclass com.example.hello.Main\r\n',
+             ['libs/greeting.jar'], 8),
+            ('--store-jars, the default', ['--store-jars', '--lib', LIB_JAR], b'mainclass com.example.hello.Main\r\n',
              ['libs/greeting.jar'], 0),
         ]
         classes = {name: (Path(CLASS_DIR) / name).read_bytes() for name in SUPPORT_CLASSES}
@@ -225,7 +238,8 @@ class Packaging(unittest.TestCase):
                 result = run(*args)
                 self.assertEqual(result.returncode, 2)
                 self.assertIn(message, result.stderr)
-        for option, expected in [('--help', '--store-jars'), ('--version', 'qov-pack ')]:
+        for option, expected in [('--help', '--deflate-jars'), ('--help', '--no-manifest-class-path'),
+                                 ('--version', 'qov-pack ')]:
             result = run(option)
             self.assertEqual(result.returncode, 0)
             self.assertIn(expected, result.stdout)
@@ -250,5 +264,187 @@ class Packaging(unittest.TestCase):
                 self.assertTrue((self.dir / 'app').read_bytes().startswith(target.encode() * 100))
 
 
+def manifest(*lines):
+    """A manifest's text: its main section, CR LF line ends, an empty line at the end."""
+    return ''.join(f'{line}\r\n' for line in ('Manifest-Version: 1.0', *lines, ''))
+
+
+class ManifestClassPath(PackageTest):
+    """The main jar's manifest stands in for --main-class and names libraries, as `java -jar` reads it."""
+
+    def libraries(self, package):
+        return [name for name in zipfile.ZipFile(package).namelist() if name.startswith('libs/')]
+
+    def warnings(self, result):
+        return [line[len('qov-pack: warning: '):] for line in result.stderr.splitlines()]
+
+    def test_main_class_from_the_manifest(self):
+        cases = [
+            ('dotted', ['Main-Class: com.example.hello.Main'], [], 'com.example.hello.Main'),
+            ('slashes, continued, any case', ['main-class: com/example/hel', ' lo/Main '], [], 'com.example.hello.Main'),
+            ('--main-class wins', ['Main-Class: com.example.Other'], ['--main-class', 'a.B'], 'a.B'),
+        ]
+        for what, lines, args, expected in cases:
+            with self.subTest(what):
+                jar = self.jar(f'{what}/app.jar', {'META-INF/MANIFEST.MF': manifest(*lines), 'x.txt': 'x'})
+                result = run('--main-jar', jar, '--target', 'linux-x86_64', '--launcher', self.launcher,
+                             '-o', self.dir / 'app', *args)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(read_archive((self.dir / 'app').read_bytes())[2], f'mainclass {expected}\r\n'.encode())
+        for what, entries in [('no Main-Class', {'META-INF/MANIFEST.MF': manifest('Class-Path: a.jar')}),
+                              ('no manifest', {'x.txt': 'x'})]:
+            with self.subTest(what):
+                result = run('--main-jar', self.jar('bare.jar', entries), '--target', 'linux-x86_64',
+                             '--launcher', self.launcher, '-o', self.dir / 'bare')
+                self.assertEqual(result.returncode, 2)
+                self.assertIn('--main-class is required', result.stderr)
+                self.assertFalse((self.dir / 'bare').exists())
+
+    def test_class_path_is_followed_as_java_follows_it(self):
+        # app/application.jar names jars beside it, below it, above it and by absolute path; lib/a b.jar names
+        # its own neighbour and app/application.jar again; a link is resolved against its own folder.
+        absolute = self.jar('elsewhere/absolute.jar', {'abs.txt': 'a'})
+        self.jar('app/lib/a b.jar', {'META-INF/MANIFEST.MF': manifest('Class-Path: c.jar ../application.jar')})
+        self.jar('app/lib/c.jar', {'META-INF/MANIFEST.MF': manifest('Class-Path: a%20b.jar'), 'c.txt': 'c'})
+        self.jar('up.jar', {'up.txt': 'u'})
+        self.jar('real/linked.jar', {'META-INF/MANIFEST.MF': manifest('Class-Path: beside-link.jar')})
+        (self.dir / 'app' / 'linked.jar').symlink_to(self.dir / 'real' / 'linked.jar')
+        self.jar('app/beside-link.jar', {'l.txt': 'l'})
+        (self.dir / 'app' / 'folder').mkdir()
+        (self.dir / 'app' / 'notes.jar').write_text('not an archive')
+        class_path = ('Class-Path: lib/a%20b.jar ./lib/../../up.jar  linked.jar', f'  {absolute} missing.jar folder',
+                      '  classes/ http://example.org/x.jar notes.jar lib/a%2.jar')
+        main_jar = self.jar('app/application.jar', {'META-INF/MANIFEST.MF': manifest(*class_path)})
+        explicit = self.jar('given/greeting.jar', {'g.txt': 'g'})
+        result, package = self.pack('--lib', explicit, main_jar=main_jar, output='package')
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.libraries(package), ['libs/greeting.jar', 'libs/a b.jar', 'libs/c.jar', 'libs/up.jar',
+                                                   'libs/linked.jar', 'libs/beside-link.jar', 'libs/absolute.jar'])
+        left_out = [(w.split(' names ')[1].split(',')[0], w.split(': ', 1)[1])
+                    for w in self.warnings(result) if 'left out' in w]
+        self.assertEqual([url for url, _ in left_out],
+                         ['missing.jar', 'folder', 'classes/', 'http://example.org/x.jar', 'notes.jar', 'lib/a%2.jar'])
+        for (url, why), expected in zip(left_out, ['does not exist', 'is a folder', 'names a folder',
+                                                   'not a relative URL', 'not a ZIP archive', 'broken %-escape']):
+            self.assertIn(expected, why, url)
+
+        result, package = self.pack('--no-manifest-class-path', '--lib', explicit, main_jar=main_jar, output='plain')
+        self.assertEqual(result.returncode, 0)
+        self.assertNotIn('Class-Path', result.stderr)
+        self.assertEqual(self.libraries(package), ['libs/greeting.jar'])
+
+    def test_file_names_that_meet(self):
+        one = self.jar('one/dep.jar', {'one.txt': '1'})
+        self.jar('two/dep.jar', {'two.txt': '2'})
+        self.jar('two/next.jar', {'next.txt': 'n'})
+        self.jar('two/other.jar', {'META-INF/MANIFEST.MF': manifest('Class-Path: dep.jar next.jar')})
+        main_jar = self.jar('app.jar', {'META-INF/MANIFEST.MF': manifest('Class-Path: two/other.jar one/dep.jar '
+                                                                         'one/../one/dep.jar')})
+        cases = [
+            # The same file twice is packaged once; two files of one name need a choice.
+            ('two jars of one name', [], 1, None),
+            ('a --lib jar takes the place of its namesakes', ['--lib', one], 0,
+             ['libs/dep.jar', 'libs/other.jar', 'libs/next.jar']),
+        ]
+        for what, args, status, libraries in cases:
+            with self.subTest(what):
+                result, package = self.pack(*args, main_jar=main_jar)
+                self.assertEqual(result.returncode, status, result.stderr)
+                if libraries is None:
+                    self.assertRegex(result.stderr, r'^qov-pack: error: two jars of the Class-Path attributes are '
+                                                    r'named dep.jar: .*give the one to package with --lib\n$')
+                    self.assertFalse(package.exists())
+                else:
+                    self.assertEqual(self.libraries(package), libraries)
+                    self.assertIn('takes its place', result.stderr)
+
+    def test_debian_jars_that_name_each_other(self):
+        # javax.json.jar and javax.json-api.jar name each other by absolute URL.
+        main_jar = Path('/usr/share/java/javax.json.jar')
+        if not main_jar.exists():
+            self.skipTest('libjsonp-java is not installed')
+        result, package = self.pack(main_jar=main_jar, main_class='org.glassfish.json.JsonProviderImpl')
+        self.assertEqual((result.returncode, result.stderr), (0, ''))
+        self.assertEqual(self.libraries(package), ['libs/javax.json-api.jar'])
+
+
+class SharedEntries(PackageTest):
+    """One warning for each pair of archives that share names, naming the one the launcher serves them from."""
+
+    def test_warnings(self):
+        classes = {f'x/C{i}.class': f'{i}' for i in range(1000)}
+        left_out = {'META-INF/MANIFEST.MF': 'm', 'META-INF/services/x.Service': 's', 'META-INF/SIGNER.SF': 's',
+                    'META-INF/SIGNER.RSA': 'r', 'META-INF/LICENSE.txt': 'l', 'NOTICE': 'n', 'license.md': 'l',
+                    'module-info.class': 'm', 'META-INF/versions/11/module-info.class': 'm', 'docs/': ''}
+        inner = io.BytesIO()
+        with zipfile.ZipFile(inner, 'w') as z:
+            z.writestr('y/Nested.class', 'n')
+        cases = [
+            ('shorter name first, then byte order', 'application.jar', {'r.txt': 'main'},
+             [('b.jar', {'r.txt': 'b'}), ('a.jar', {'r.txt': 'a'}), ('aa.jar', {'r.txt': 'aa'})],
+             ['libs/a.jar and libs/b.jar both hold r.txt; libs/a.jar serves it',
+              'libs/a.jar and libs/aa.jar both hold r.txt; libs/a.jar serves it',
+              'libs/a.jar and application.jar both hold r.txt; libs/a.jar serves it']),
+            ('a thousand names, one line', 'app.jar', classes, [('lib.jar', classes)],
+             ['app.jar and libs/lib.jar both hold 1000 classes or resources, such as x/C0.class; app.jar serves them']),
+            ('names every jar may have', 'app.jar', left_out, [('lib.jar', left_out)], []),
+            ('an archive nested in a jar comes right after it', 'app.jar', {},
+             [('a.jar', {'inner.zip': inner.getvalue()}), ('b.jar', {'y/Nested.class': 'b'})],
+             ['libs/a.jar!inner.zip and libs/b.jar both hold y/Nested.class; libs/a.jar!inner.zip serves it']),
+            ("the launcher's own classes", 'app.jar', {'com/morvelan/qov/Handler.class': 'h'}, [],
+             ["app.jar holds the class com/morvelan/qov/Handler.class, which the package's own support classes "
+              "replace"]),
+        ]
+        for what, main_name, main_entries, libraries, expected in cases:
+            with self.subTest(what):
+                folder = what.replace(' ', '-').replace("'", '')
+                lib_options = [option for name, entries in libraries
+                               for option in ('--lib', self.jar(f'{folder}/{name}', entries))]
+                main_jar = self.jar(f'{folder}/{main_name}', main_entries)
+                result, package = self.pack(*lib_options, main_jar=main_jar, main_class='x.C0')
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual([l for l in result.stderr.splitlines() if 'main class' not in l],
+                                 [f'qov-pack: warning: {line}' for line in expected])
+
+
+class PackagedLikeJavaJar(PackageTest):
+    """`qov-pack --main-jar app.jar` runs as `java -jar app.jar` does, and the warning about a resource that two
+    jars hold names the jar the launcher reads it from."""
+
+    SOURCES = {
+        'app/Main.java': 'package app; public class Main { public static void main(String[] a) throws Exception {'
+                         ' System.out.println(dep.Dep.name() + " " + more.More.name());'
+                         ' try (java.io.InputStream in = Main.class.getResourceAsStream("/which.txt")) {'
+                         ' System.out.println(new String(in.readAllBytes(), "UTF-8")); } } }',
+        'dep/Dep.java': 'package dep; public class Dep { public static String name() { return "dep"; } }',
+        'more/More.java': 'package more; public class More { public static String name() { return "more"; } }',
+    }
+
+    def test_run_against_java_jar(self):
+        sources = self.dir / 'src'
+        for name, text in self.SOURCES.items():
+            (sources / name).parent.mkdir(parents=True, exist_ok=True)
+            (sources / name).write_text(text)
+        classes = files_under(compile_java(JAVAC, sources, self.dir / 'classes'))
+        main_jar = self.jar('w/application.jar', {
+            'META-INF/MANIFEST.MF': manifest('Main-Class: app.Main', 'Class-Path: lib/dep%20one.jar'),
+            'app/Main.class': classes['app/Main.class'], 'which.txt': 'application.jar'})
+        self.jar('w/lib/dep one.jar', {'META-INF/MANIFEST.MF': manifest('Class-Path: more/m.jar'),
+                                       'dep/Dep.class': classes['dep/Dep.class'], 'which.txt': 'dep one.jar'})
+        self.jar('w/lib/more/m.jar', {'META-INF/MANIFEST.MF': manifest('Class-Path: ../dep%20one.jar'),
+                                      'more/More.class': classes['more/More.class'], 'which.txt': 'm.jar'})
+        result = run('--main-jar', main_jar, '--target', 'linux-x86_64', '-o', self.dir / 'app',
+                     '--launcher', LAUNCHER)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        java = subprocess.run([JAVA, '-jar', main_jar], capture_output=True, text=True, env=environment())
+        packaged = launch(self.dir / 'app')
+        self.assertEqual((java.returncode, packaged.returncode), (0, 0), packaged.stderr)
+        self.assertEqual(packaged.stdout.decode().splitlines()[0], java.stdout.splitlines()[0])
+        # libs/m.jar is the shortest entry name: it serves which.txt, where `java -jar` reads application.jar's.
+        served = re.findall(r'both hold which.txt; (\S+) serves it', result.stderr)
+        self.assertEqual(served, ['libs/m.jar', 'libs/m.jar'])
+        self.assertEqual(packaged.stdout.decode().splitlines()[1], 'm.jar')
+
+
 if __name__ == '__main__':
-    unittest.main(argv=sys.argv[:1] + sys.argv[6:], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[9:], verbosity=2)

@@ -1,0 +1,144 @@
+#include "tools/shared_entries.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "archive/entry_index.h"
+#include "tools/support_classes.h"
+
+namespace qov {
+namespace {
+
+// One archive of the search order, with its index as the launcher builds it.
+struct Archive {
+  std::string name;  // the nested archives' names joined by "!"
+  const CZipReader* reader = nullptr;
+  CEntryIndex index;
+  std::vector<uint8_t> inflated;  // a deflated nested archive's bytes
+  CZipReader nestedReader;
+};
+
+struct Shared {
+  int32_t count = 0;
+  std::string example;
+};
+
+std::string nameOf(const CEntryIndex::Pair& pair) { return std::string(pair.name, size_t(pair.length)); }
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool isLeftOut(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (name.empty() || name.back() == '/') return true;
+  const std::string file = name.substr(name.find_last_of('/') + 1);
+  const bool inMetaInf = startsWith(name, "meta-inf/") && name.find('/', 9) == std::string::npos;
+  const bool signature = inMetaInf && (endsWith(file, ".sf") || endsWith(file, ".rsa") || endsWith(file, ".dsa") ||
+                                       endsWith(file, ".ec") || startsWith(file, "sig-"));
+  const bool licence = startsWith(file, "license") || startsWith(file, "licence") || startsWith(file, "notice");
+  return name == "meta-inf/manifest.mf" || signature || licence || startsWith(name, "meta-inf/services/") ||
+         file == "module-info.class";
+}
+
+bool isSupportClass(const CEntryIndex::Pair& pair) {
+  return std::any_of(std::begin(kSupportClasses), std::end(kSupportClasses), [&](const CSupportClass& c) {
+    return compareNames(pair.name, pair.length, c.entryName, int32_t(std::char_traits<char>::length(c.entryName))) == 0;
+  });
+}
+
+// Adds the archive nested in parent at index position, as the launcher opens
+// it: not when empty or unreadable.
+void addNested(std::vector<std::unique_ptr<Archive>>& archives, const Archive& parent, int32_t position) {
+  const int32_t entry = parent.index.at(position).entry;
+  const uint32_t size = parent.reader->uncompressedSize(entry);
+  if (size == 0 || size > uint32_t(INT32_MAX)) return;
+  auto nested = std::make_unique<Archive>();
+  try {
+    const uint8_t* bytes = parent.reader->bytesInPlace(entry);
+    if (!bytes) {
+      nested->inflated.resize(size);
+      parent.reader->readEntry(entry, nested->inflated.data());
+      bytes = nested->inflated.data();
+    }
+    nested->nestedReader.openMemory(bytes, size);
+  } catch (const CZipError&) {
+    return;
+  }
+  nested->name = parent.name + "!" + nameOf(parent.index.at(position));
+  nested->reader = &nested->nestedReader;
+  nested->index.build(nested->nestedReader, int32_t(archives.size()), 0);
+  archives.push_back(std::move(nested));
+}
+
+std::string counted(int32_t count, const char* one, const char* many) {
+  return count == 1 ? one : std::to_string(count) + " " + many;
+}
+
+}  // namespace
+
+void warnAboutSharedEntries(const std::vector<CPackagedJar>& jars,
+                            const std::function<void(const std::string&)>& warn) {
+  std::vector<const CPackagedJar*> ordered;
+  for (const CPackagedJar& jar : jars) ordered.push_back(&jar);
+  std::sort(ordered.begin(), ordered.end(), [](const CPackagedJar* a, const CPackagedJar* b) {
+    return compareNames(a->entryName.data(), int32_t(a->entryName.size()), b->entryName.data(),
+                        int32_t(b->entryName.size())) < 0;
+  });
+  std::vector<std::unique_ptr<Archive>> archives;
+  for (const CPackagedJar* jar : ordered) {
+    archives.push_back(std::make_unique<Archive>());
+    Archive& archive = *archives.back();
+    archive.name = jar->entryName;
+    archive.reader = jar->directory;
+    archive.index.build(*jar->directory, int32_t(archives.size() - 1), 0);
+    for (const int32_t position : archive.index.nestedArchives()) addNested(archives, archive, position);
+  }
+  std::vector<const CEntryIndex*> parts;
+  for (const auto& archive : archives) parts.push_back(&archive->index);
+  CEntryIndex tree;
+  tree.merge(parts.data(), int32_t(parts.size()));
+
+  // Equal names lie together, in search order.
+  std::map<std::pair<int32_t, int32_t>, Shared> shared;  // by serving and unread archive
+  std::map<int32_t, Shared> supportClasses;               // by unread archive
+  const auto record = [](Shared& s, const CEntryIndex::Pair& pair) {
+    if (s.count++ == 0) s.example = nameOf(pair);
+  };
+  for (int32_t first = 0, end; first < tree.count(); first = end) {
+    const CEntryIndex::Pair& served = tree.at(first);
+    for (end = first + 1; end < tree.count(); ++end) {
+      if (compareNames(tree.at(end).name, tree.at(end).length, served.name, served.length) != 0) break;
+    }
+    const bool supportClass = isSupportClass(served);
+    if (!supportClass && (end - first == 1 || isLeftOut(nameOf(served)))) continue;
+    for (int32_t i = first; i < end; ++i) {
+      const CEntryIndex::Pair& copy = tree.at(i);
+      if (i > first && copy.archive == tree.at(i - 1).archive) continue;  // one archive, one count
+      if (supportClass) {
+        record(supportClasses[copy.archive], copy);
+      } else if (copy.archive != served.archive) {
+        record(shared[{served.archive, copy.archive}], copy);
+      }
+    }
+  }
+
+  for (const auto& [archive, s] : supportClasses) {
+    warn(archives[size_t(archive)]->name + " holds " +
+         counted(s.count, "the class ", "classes of the launcher's own, such as ") + s.example +
+         ", which the package's own support classes replace");
+  }
+  for (const auto& [pair, s] : shared) {
+    const std::string& serving = archives[size_t(pair.first)]->name;
+    warn(serving + " and " + archives[size_t(pair.second)]->name + " both hold " +
+         counted(s.count, "", "classes or resources, such as ") + s.example + "; " + serving + " serves " +
+         (s.count == 1 ? "it" : "them"));
+  }
+}
+
+}  // namespace qov
