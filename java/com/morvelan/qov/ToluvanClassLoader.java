@@ -3,7 +3,6 @@ package com.morvelan.qov;
 import java.io.ByteArrayInputStream;
 import java.io.File;
 import java.io.IOException;
-import java.lang.reflect.Method;
 import java.net.URL;
 import java.security.CodeSource;
 import java.security.ProtectionDomain;
@@ -28,13 +27,12 @@ import java.util.jar.Manifest;
 public class ToluvanClassLoader extends ClassLoader {
   // Registered as parallel capable where the runtime has the facility (Java
   // 7 on), so threads loading different classes do not wait for each other.
-  // Reached by reflection: the class still loads on older runtimes. (Class
-  // literals are beyond the class-file format these classes are shipped in.)
+  // An older runtime fails the call when it is made, and loads serially.
+  // (Called directly: by reflection, finding out that it depends on its
+  // caller costs a start-up a few hundred classes.)
   static {
     try {
-      Method register = Class.forName("java.lang.ClassLoader")
-          .getDeclaredMethod("registerAsParallelCapable", new Class[0]);
-      register.invoke(null, new Object[0]);
+      registerAsParallelCapable();
     } catch (Throwable olderRuntime) {
       // serial loading, as before Java 7
     }
