@@ -2,10 +2,10 @@
 """Whole-process comparison of packaged executables with `java -cp`.
 
 Reads the variants the build wrote (launch-bench.json: for each measurement,
-the command of every variant, the `java -cp` one last, and the ratios to stay
-within), runs them in turn round after round, each round in a new order, and
-prints the median of every figure and each packaged variant's ratio to
-`java -cp`:
+the command of every variant, the baseline (mostly `java -cp`) last, and the
+ratios to it that the first variant should stay within), runs them in turn
+round after round, each round in a new order, and prints the median of every
+figure and each variant's ratio to the baseline:
 
   wall   from the start of the process to its end
   first  from the start to its first line of output
@@ -87,17 +87,17 @@ def main():
         medians = measure(variants, args.rounds, args.warmup)
         names = list(variants)
         baseline = medians[names[-1]]
-        print(f"\n{measurement} (medians of {args.rounds} interleaved runs)")
-        print(f"  {'figure':<10}" + "".join(f"{n:>19}" for n in names)
-              + "".join(f"{'ratio ' + n.split()[-1]:>16}" for n in names[:-1]) + f"{'target':>8}")
+        width = max(len(n) for n in names) + 2
+        print(f"\n{measurement} (medians of {args.rounds} interleaved runs; ratios to {names[-1]})")
+        print(f"  {'figure':<10}" + "".join(f"{n:>{width}}" for n in names)
+              + "".join(f"{'ratio ' + n:>{width + 6}}" for n in names[:-1]) + f"{'target':>8}")
         for key, unit in units.items():
             if baseline[key] is None:
                 continue
-            row = f"  {key + ' ' + unit:<10}" + "".join(f"{medians[n][key]:>19.1f}" for n in names)
-            row += "".join(f"{medians[n][key] / baseline[key]:>16.3f}" for n in names[:-1])
+            row = f"  {key + ' ' + unit:<10}" + "".join(f"{medians[n][key]:>{width}.1f}" for n in names)
+            row += "".join(f"{medians[n][key] / baseline[key]:>{width + 6}.3f}" for n in names[:-1])
             row += f"{'<= ' + str(targets[key]):>8}" if key in targets else ""
             print(row)
-
 
 if __name__ == "__main__":
     main()

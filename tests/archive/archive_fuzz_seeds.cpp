@@ -1,6 +1,6 @@
 // Writes the fuzzer's starting archives into the directory given, after
 // emptying it: small archives with nested jars, stored and deflated entries,
-// bytes in front and a comment.
+// bytes in front and a comment, a multi-release jar, directory entries.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,14 +24,21 @@ int main(int argc, char** argv) {
   jar.add("a/B.class", "class bytes, class bytes, class bytes");
   jar.add("inner.jar", inner.build(), 0);
   jar.add("x.zip", inner.build());
+  ZipBuilder versions;
+  versions.add("META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\nMulti-Release: true\r\n\r\n");
+  versions.add("a/B.class", "base");
+  versions.add("META-INF/versions/9/a/B.class", "nine");
+  versions.add("META-INF/versions/11/", "", 0);
   ZipBuilder exe;
   exe.add("app.jar", jar.build());
+  exe.add("mr.jar", versions.build(), 0);
   exe.add("libs/lib.JAR", jar.build(), 0);
   exe.add("a/B.class", "from the executable");
   exe.add("empty", "", 0);
   exe.add("dir/", "", 0);
   write("executable", exe.build("MZ leading bytes", "mainclass a.B\r\n"));
   write("jar", jar.build());
+  write("multi-release", versions.build());
 
   ZipBuilder single;
   single.add("only", "one entry", 0);

@@ -1,0 +1,49 @@
+import java.io.BufferedReader;
+import java.io.InputStreamReader;
+import java.nio.charset.StandardCharsets;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.atomic.AtomicInteger;
+
+/**
+ * Loads every class of the library jars (without initialising it) through
+ * one class loader, its own, on the number of threads given: each thread takes
+ * the next class from a shared list. Prints the counts and the time main
+ * took, so runs on one and on two threads can be set side by side.
+ */
+public final class ParallelLoad {
+  public static void main(String[] args) throws Exception {
+    long start = System.nanoTime();
+    ClassLoader loader = ParallelLoad.class.getClassLoader();
+    List<String> classes = new ArrayList<>();
+    try (BufferedReader in = new BufferedReader(new InputStreamReader(
+        loader.getResourceAsStream("load-all-entries.txt"), StandardCharsets.UTF_8))) {
+      for (String line; (line = in.readLine()) != null;) {
+        if (line.endsWith(".class") && !line.startsWith("META-INF/") && !line.endsWith("module-info.class")) {
+          classes.add(line.substring(0, line.length() - 6).replace('/', '.'));
+        }
+      }
+    }
+    AtomicInteger next = new AtomicInteger();
+    AtomicInteger loaded = new AtomicInteger();
+    AtomicInteger failed = new AtomicInteger();
+    List<Thread> threads = new ArrayList<>();
+    for (int t = 0; t < Integer.parseInt(args[0]); t++) {
+      Thread thread = new Thread(() -> {
+        for (int i; (i = next.getAndIncrement()) < classes.size();) {
+          try {
+            Class.forName(classes.get(i), false, loader);
+            loaded.incrementAndGet();
+          } catch (ClassNotFoundException | LinkageError e) {
+            failed.incrementAndGet();
+          }
+        }
+      });
+      thread.start();
+      threads.add(thread);
+    }
+    for (Thread thread : threads) thread.join();
+    long micros = (System.nanoTime() - start) / 1000;
+    System.out.println("classes " + loaded + " failed " + failed + " micros " + micros);
+  }
+}
