@@ -69,7 +69,8 @@ int launchApplication(int32_t argc, char** argv) {
   host.addOption(concat(CTextBuffer("-Dqov.app.path="), config.getApplicationPath()).c_str());
   host.addOption(concat(CTextBuffer("-Dapplication.home="), config.getApplicationHome()).c_str());
 
-  const CRuntimeSearchResult runtime = findJvmLibrary(config.getValue("jre_order", false), config.getRuntimeLibrary());
+  const CTextBuffer order = config.getValue("jre_order", false);
+  const CRuntimeSearchResult runtime = findJvmLibrary(order, config.getRuntimeLibrary());
   // Libraries that exist but suit another architecture make a runtime that
   // is there but not valid, rather than none at all.
   int32_t launchStatus = runtime.library.empty() && runtime.otherArchitectureSeen
