@@ -3,7 +3,7 @@
 #include <string>
 
 #include "archive/archive_comment_text.h"
-#include "base/string_list.h"
+#include "base/trace.h"
 #include "config/config_path.h"
 #include "config/environment_expansion.h"
 #include "config/line_reader.h"
@@ -14,10 +14,6 @@
 #include "platform/process.h"
 
 namespace qov {
-
-CTextBuffer g_startDirectory;
-CTextBuffer g_applicationHome;
-
 namespace {
 
 // The largest side file that still leaves room in the text for the
@@ -40,24 +36,32 @@ bool matchesKey(const CTextBuffer& line, int32_t pos, const CSpan<char>& key) {
   return true;
 }
 
+const char* sourceName(bool embedded) { return embedded ? "the embedded configuration" : "the side file"; }
+
+// The directory of path, up to and with its last separator.
+CTextBuffer directoryOf(const CTextBuffer& path) {
+  int32_t length = path.length();
+  while (length > 0 && path[length - 1] != platform::kDirectorySeparator) --length;
+  return path.left(length);
+}
+
 }  // namespace
 
 CLauncherConfig::CLauncherConfig() : CLauncherConfig(platform::executablePath().c_str()) {}
 
-CLauncherConfig::CLauncherConfig(const char* exePath) : m_exePath(exePath) {
-  g_startDirectory.assign(platform::currentDirectory().c_str());
-  if (!g_startDirectory.empty() && g_startDirectory[g_startDirectory.length() - 1] != platform::kDirectorySeparator) {
-    g_startDirectory.append(platform::kDirectorySeparator);
+CLauncherConfig::CLauncherConfig(const char* exePath)
+    : m_exePath(exePath),
+      m_applicationHome(directoryOf(m_exePath)),
+      m_startDirectory(platform::currentDirectory().c_str()) {
+  if (!m_startDirectory.empty() && m_startDirectory[m_startDirectory.length() - 1] != platform::kDirectorySeparator) {
+    m_startDirectory.append(platform::kDirectorySeparator);
   }
-
-  int32_t homeLength = m_exePath.length();
-  while (homeLength > 0 && m_exePath[homeLength - 1] != platform::kDirectorySeparator) --homeLength;
-  g_applicationHome = m_exePath.left(homeLength);
-
+  trace(1, "executable %s", m_exePath.c_str());
   readSideFile();
   if (!empty()) append("\r\n", 2);
   m_embeddedStart = length();
   append(CArchiveCommentText(m_exePath.c_str()));
+  trace(1, "embedded configuration: %d bytes", length() - m_embeddedStart);
 }
 
 // The side file is named after the executable (see sideFileStemLength); the
@@ -71,52 +75,77 @@ void CLauncherConfig::readSideFile() {
     platform::CReadOnlyFile file;
     if (!platform::fileExists(name.c_str()) || !file.open(name.c_str())) continue;
     const int64_t size = file.size();
-    if (size <= 0 || size > kMaxSideFileSize) return;
+    if (size <= 0 || size > kMaxSideFileSize) {
+      trace(1, "side file %s: %s, not read", name.c_str(), size == 0 ? "empty" : "size unknown or too large");
+      return;
+    }
     const int32_t start = length();
     const int64_t got = file.readAt(0, insertGap(start, int32_t(size)), size_t(size));
     // A short read keeps only the bytes that arrived.
     setLength(start + int32_t(got > 0 ? got : 0));
+    trace(1, "side file %s: %d bytes", name.c_str(), length() - start);
     return;
   }
+  trace(1, "no side file: neither %s.cfg nor %s.config opens", stem.c_str(), stem.c_str());
 }
 
-CTextBuffer CLauncherConfig::scanKey(const char* key, ValueCallback callback, void* context, bool embeddedOnly) const {
-  if (!key) return CTextBuffer();
+template <typename Visit>
+void CLauncherConfig::forEachValue(const char* key, bool embeddedOnly, Visit visit) const {
+  if (!key) return;
   const CSpan<char> keyText(key, -1);
-  CLineReader reader(c_str() + (embeddedOnly ? m_embeddedStart : 0));
+  const char* text = c_str();
+  CLineReader reader(text + (embeddedOnly ? m_embeddedStart : 0));
   CTextBuffer line;
-  while (reader.readLine(line)) {
+  bool matched = false;
+  for (;;) {
+    const bool embedded = reader.data() - text >= m_embeddedStart;
+    if (!reader.readLine(line)) break;
     const int32_t keyStart = skipBlanks(line, 0);
     if (!matchesKey(line, keyStart, keyText)) continue;
-    CTextBuffer value = line.mid(skipBlanks(line, keyStart + keyText.length()));
-    if (!callback) return value;
-    callback(context, value.c_str());
+    matched = true;
+    if (!visit(line.mid(skipBlanks(line, keyStart + keyText.length())), embedded)) break;
   }
-  return CTextBuffer();
+  if (!matched) trace(1, "%s is not set", key);
+}
+
+CTextBuffer CLauncherConfig::firstValue(const char* key, bool embeddedOnly, bool expand) const {
+  CTextBuffer found;
+  forEachValue(key, embeddedOnly, [&](CTextBuffer value, bool embedded) {
+    found = expand ? expandEnvironment(value.c_str()) : std::move(value);
+    trace(1, "%s \"%s\" from %s", key, found.c_str(), sourceName(embedded));
+    return false;
+  });
+  return found;
 }
 
 CTextBuffer CLauncherConfig::getValue(const char* key, bool embeddedOnly) const {
-  return scanKey(key, nullptr, nullptr, embeddedOnly);
+  return firstValue(key, embeddedOnly, false);
 }
 
-void CLauncherConfig::appendExpandedValue(void* context, const char* value) {
-  const CTextBuffer expanded = expandEnvironment(value);
-  static_cast<CStringList*>(context)->add(expanded.data(), expanded.length());
+void CLauncherConfig::getExpandedValues(const char* key, CStringList& values) const {
+  forEachValue(key, false, [&](const CTextBuffer& value, bool embedded) {
+    const CTextBuffer expanded = expandEnvironment(value.c_str());
+    trace(1, "%s \"%s\" from %s", key, expanded.c_str(), sourceName(embedded));
+    values.add(expanded.data(), expanded.length());
+    return true;
+  });
 }
-
-CTextBuffer CLauncherConfig::getApplicationPath() const { return m_exePath; }
-
-CTextBuffer CLauncherConfig::getApplicationHome() const { return g_applicationHome; }
 
 CTextBuffer CLauncherConfig::getClassPath() const {
   CTextBuffer entries;
-  scanKey("classpath", appendClassPathEntries, &entries, false);
+  forEachValue("classpath", false, [&](const CTextBuffer& value, bool embedded) {
+    const int32_t start = entries.length();
+    appendClassPathEntries(entries, value.c_str());
+    trace(1, "classpath \"%s\" from %s, entries \"%s\"", value.c_str(), sourceName(embedded), entries.c_str() + start);
+    return true;
+  });
   // Every entry begins with a separator; without the executable in front,
   // the first one goes.
   CTextBuffer classPath = executableOnClassPath() ? concat(m_exePath, entries) : entries.mid(1);
   // The environment's class paths go in as they stand, an empty one too.
   for (const char* name : {"CLASSPATH", "CLASS_PATH"}) {
     if (const auto value = platform::environmentVariable(name)) {
+      trace(1, "%s \"%s\" from the environment", name, value->c_str());
       if (!classPath.empty()) classPath.append(platform::kClassPathSeparator);
       classPath.append(value->data(), int32_t(value->size()));
     }
@@ -130,9 +159,8 @@ bool CLauncherConfig::executableOnClassPath() const {
 }
 
 // The value is split before expansion, so a variable whose value holds a
-// separator still makes one entry.
-void CLauncherConfig::appendClassPathEntries(void* context, const char* value) {
-  CTextBuffer& entries = *static_cast<CTextBuffer*>(context);
+// separator still makes one entry. Each entry goes in behind a separator.
+void CLauncherConfig::appendClassPathEntries(CTextBuffer& entries, const char* value) const {
   const char* piece = value;
   while (*piece != '\0') {
     const char* end = piece;
@@ -140,10 +168,15 @@ void CLauncherConfig::appendClassPathEntries(void* context, const char* value) {
     if (end > piece) {
       const CTextBuffer raw(piece, int32_t(end - piece));
       entries.append(platform::kClassPathSeparator);
-      entries.append(resolveConfigPath(expandEnvironment(raw.c_str())));
+      entries.append(resolveConfigPath(expandEnvironment(raw.c_str()), m_applicationHome, m_startDirectory));
     }
     piece = *end != '\0' ? end + 1 : end;
   }
+}
+
+CTextBuffer CLauncherConfig::getRuntimeLibrary() const {
+  const CTextBuffer library = firstValue("jvmdll", false, true);
+  return library.empty() ? library : resolveConfigPath(library, m_applicationHome, m_startDirectory);
 }
 
 }  // namespace qov

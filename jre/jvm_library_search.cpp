@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 
-#include "config/config_path.h"
-#include "config/environment_expansion.h"
+#include "base/trace.h"
 #include "platform/directory.h"
+#include "platform/dynamic_library.h"
 #include "platform/environment.h"
-#include "platform/java_runtime.h"
 #include "platform/path.h"
 
 namespace qov {
@@ -16,13 +16,23 @@ namespace {
 
 constexpr char kDefaultOrder[] = "csie";
 
-// The "jvmdll" value names the library file itself; a relative one is
-// looked for next to the executable, then in the start directory.
-CTextBuffer configuredLibrary(const CLauncherConfig& config) {
-  const CTextBuffer value = expandEnvironment(config.getValue("jvmdll", false).c_str());
-  if (value.empty()) return CTextBuffer();
-  CTextBuffer library = resolveConfigPath(value);
-  return platform::fileExists(library.c_str()) ? library : CTextBuffer();
+// Whether a candidate of method letter exists; a missing one is traced.
+bool candidateExists(char letter, const CTextBuffer& path, const char* recordedBy = nullptr) {
+  if (platform::fileExists(path.c_str())) return true;
+  if (recordedBy) {
+    trace(1, "runtime %c: %s (%s): missing", letter, path.c_str(), recordedBy);
+  } else {
+    trace(1, "runtime %c: %s: missing", letter, path.c_str());
+  }
+  return false;
+}
+
+CTextBuffer searchConfiguredLibrary(const CTextBuffer& library) {
+  if (library.empty()) {
+    trace(1, "runtime c: no library configured");
+    return library;
+  }
+  return candidateExists('c', library) ? library : CTextBuffer();
 }
 
 // The library directly in directory, else in the first child directory (in
@@ -30,60 +40,87 @@ CTextBuffer configuredLibrary(const CLauncherConfig& config) {
 // server/ or client/.
 CTextBuffer libraryInOrBelow(const CTextBuffer& directory) {
   CTextBuffer library = concat(directory, platform::kRuntimeLibraryName);
-  if (platform::fileExists(library.c_str())) return library;
+  if (candidateExists('e', library)) return library;
   CTextBuffer found;
   platform::listDirectory(directory.c_str(), [&](const char* name, bool isDirectory) {
     if (!isDirectory || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return true;
     CTextBuffer candidate = concat(directory, name);
     candidate.append(platform::kDirectorySeparator);
     candidate.append(platform::kRuntimeLibraryName, -1);
-    if (!platform::fileExists(candidate.c_str())) return true;
+    if (!candidateExists('e', candidate)) return true;
     found = std::move(candidate);
     return false;
   });
   return found;
 }
 
+// Passes over a library built for another architecture, which could not be
+// loaded anyway: a usable runtime may follow.
+bool usable(char letter, const CTextBuffer& library, bool& otherArchitectureSeen) {
+  std::string architecture;
+  if (platform::builtForAnotherArchitecture(library.c_str(), architecture)) {
+    trace(1, "runtime %c: %s: built for another architecture (%s), passed over", letter, library.c_str(),
+          architecture.c_str());
+    otherArchitectureSeen = true;
+    return false;
+  }
+  trace(1, "runtime %c: %s: found", letter, library.c_str());
+  return true;
+}
+
 }  // namespace
 
-CTextBuffer findJvmLibrary(const CLauncherConfig& config) {
-  CTextBuffer order = config.getValue("jre_order", false);
+CRuntimeSearchResult findJvmLibrary(const CTextBuffer& configuredOrder, const CTextBuffer& configuredLibrary) {
+  CTextBuffer order = configuredOrder;
   for (char& c : order) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (std::none_of(order.begin(), order.end(), isOrderLetter)) order.assign(kDefaultOrder);
+  CRuntimeSearchResult result;
   // Other characters are passed over; a repeated letter runs its method again.
   for (const char letter : order) {
     CTextBuffer found;
     switch (letter) {
       case 'c':
-        found = configuredLibrary(config);
+        found = searchConfiguredLibrary(configuredLibrary);
         break;
       case 's':
-        found = queryRegistryRuntime(CTextBuffer(platform::kJavaSoftRuntimeKey));
+        found = searchRecordedRuntimes(platform::RuntimeRecord::kSystemJava);
         break;
       case 'i':
-        found = queryRegistryRuntime(CTextBuffer(platform::kIbmRuntimeKey));
+        found = searchRecordedRuntimes(platform::RuntimeRecord::kIbmJava);
         break;
       case 'e':
         found = searchHomeVariables();
         break;
       default:
-        break;
+        continue;
     }
-    if (!found.empty()) return found;
+    if (!found.empty() && usable(letter, found, result.otherArchitectureSeen)) {
+      result.library = std::move(found);
+      return result;
+    }
   }
-  return CTextBuffer();
+  trace(1, "runtime: none found (order %s)", order.c_str());
+  return result;
 }
 
-CTextBuffer queryRegistryRuntime(const CTextBuffer& keyPath) {
-  const std::string library = platform::registeredRuntimeLibrary(keyPath.c_str());
-  if (library.empty() || !platform::fileExists(library.c_str())) return CTextBuffer();
-  return CTextBuffer(library.c_str());
+CTextBuffer searchRecordedRuntimes(platform::RuntimeRecord record) {
+  const char letter = record == platform::RuntimeRecord::kSystemJava ? 's' : 'i';
+  const auto recorded = platform::recordedRuntimes(record);
+  if (recorded.empty()) trace(1, "runtime %c: the system records none", letter);
+  for (const platform::CRecordedRuntime& runtime : recorded) {
+    const CTextBuffer library(runtime.library.c_str());
+    if (candidateExists(letter, library, runtime.recordedBy.c_str())) return library;
+  }
+  return CTextBuffer();
 }
 
 CTextBuffer searchHomeVariables() {
   for (const char* name : {"JRE_HOME", "JAVA_HOME"}) {
     const auto value = platform::environmentVariable(name);
-    if (!value || value->empty()) continue;
+    if (!value || value->empty()) {
+      trace(1, "runtime e: %s is not set", name);
+      continue;
+    }
     CTextBuffer home(value->data(), int32_t(value->size()));
     if (value->back() != '\\' && value->back() != '/') home.append(platform::kDirectorySeparator);
     for (const char* const* below = platform::kRuntimeHomeSubdirectories; *below; ++below) {

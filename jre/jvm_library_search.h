@@ -2,19 +2,29 @@
 #pragma once
 
 #include "base/text_buffer.h"
-#include "config/launcher_config.h"
+#include "platform/java_runtime.h"
 
 namespace qov {
 
-// Tries the methods that the letters of "jre_order" name, in order (default
-// "csie"): c the configured "jvmdll", s and i the runtimes that the system
-// records for the JavaSoft and IBM keys, e the JRE_HOME and JAVA_HOME
-// directories. The first path of an existing file wins; empty when no
-// method finds one. The library is neither loaded nor inspected here.
-CTextBuffer findJvmLibrary(const CLauncherConfig& config);
+// What the search found.
+struct CRuntimeSearchResult {
+  // The library to load; empty when no method found a usable one.
+  CTextBuffer library;
+  // Some method's library was passed over as built for another architecture.
+  bool otherArchitectureSeen = false;
+};
 
-// The library that the system records under keyPath, if that file exists.
-CTextBuffer queryRegistryRuntime(const CTextBuffer& keyPath);
+// Tries the methods that the letters of order name, in order (default "csie"
+// when it holds none): c the configured library (already resolved; empty
+// when none is configured), s and i the runtimes that the system records,
+// e the JRE_HOME and JAVA_HOME directories. A method yields the first of its
+// candidates that exists; its library is passed over when its header says
+// it was built for another architecture, and the next method runs. The
+// library is not loaded here. Every candidate is traced with its outcome.
+CRuntimeSearchResult findJvmLibrary(const CTextBuffer& order, const CTextBuffer& configuredLibrary);
+
+// The first existing library that record names; empty when none exists.
+CTextBuffer searchRecordedRuntimes(platform::RuntimeRecord record);
 
 // The library in or one directory below the candidate directories of
 // JRE_HOME, then of JAVA_HOME; empty or undefined variables are passed over.

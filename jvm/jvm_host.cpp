@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/trace.h"
 #include "jvm/launch_status.h"
 #include "jvm/local_ref.h"
 #include "jvm/start_agent.h"
@@ -51,12 +52,21 @@ void CJvmHost::nameSystemClassLoader(const char* agentPath, const char* classNam
 
 int32_t CJvmHost::createVm(const char* libraryPath) {
   jvmLibrary = platform::loadLibrary(libraryPath);
-  if (!jvmLibrary) return status::kRuntimeNotLoadable;
+  if (!jvmLibrary) {
+    // An empty path is the search's "none found", traced there.
+    if (libraryPath && *libraryPath) trace(1, "runtime %s: cannot be loaded", libraryPath);
+    return status::kRuntimeNotFoundOrNotLoadable;
+  }
   auto create = reinterpret_cast<CreateJavaVmFunction>(platform::findSymbol(jvmLibrary, "JNI_CreateJavaVM"));
-  if (!create) return status::kRuntimeInvalid;
+  if (!create) {
+    trace(1, "runtime %s: loaded, but has no JNI_CreateJavaVM", libraryPath);
+    return status::kRuntimeInvalid;
+  }
+  trace(1, "runtime %s: loaded", libraryPath);
 
   std::vector<JavaVMOption> options(size_t(optionList.count()));
   for (int32_t i = 0; i < optionList.count(); ++i) {
+    trace(1, "VM option %s", optionList.at(i));
     options[size_t(i)].optionString = const_cast<char*>(optionList.at(i));
     options[size_t(i)].extraInfo = nullptr;
   }
@@ -68,14 +78,16 @@ int32_t CJvmHost::createVm(const char* libraryPath) {
   const jint result = create(&javaVm, reinterpret_cast<void**>(&jniEnv), &args);
   optionList.release();
   if (result != 0) {
+    trace(1, "JNI_CreateJavaVM failed with %d", int(result));
     javaVm = nullptr;
     jniEnv = nullptr;
     return status::kVmCreationFailed;
   }
+  trace(1, "virtual machine created");
   return status::kSuccess;
 }
 
-bool CJvmHost::queryVmVersion(CTextBuffer& out) {
+bool CJvmHost::querySystemProperty(const char* name, CTextBuffer& out) {
   JNIEnv* env = jniEnv;
   if (!env) return false;
   LocalRef system(env, env->FindClass("java/lang/System"));
@@ -89,7 +101,7 @@ bool CJvmHost::queryVmVersion(CTextBuffer& out) {
     checkException(env, false);
     return false;
   }
-  LocalRef key(env, env->NewStringUTF("java.vm.version"));
+  LocalRef key(env, env->NewStringUTF(name));
   if (!key.get()) {
     checkException(env, false);
     return false;

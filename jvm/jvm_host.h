@@ -38,11 +38,13 @@ public:
 
   // Loads the runtime library and creates the VM with the options collected
   // so far, which are released once the creation was attempted. Returns a
-  // launch status: 0, 1 (not loadable), 2 (no JNI_CreateJavaVM), 4 (failed).
+  // launch status: 0, 1 (nothing found or not loadable), 2 (no
+  // JNI_CreateJavaVM), 4 (failed).
   int32_t createVm(const char* libraryPath);
 
-  // The VM's "java.vm.version" into out; false when it could not be asked.
-  bool queryVmVersion(CTextBuffer& out);
+  // The VM's system property name ("java.vm.version") into out; false when
+  // it could not be asked. A property the VM does not have leaves out as it was.
+  bool querySystemProperty(const char* name, CTextBuffer& out);
 
   // Loads the main class through the support class loader (the system
   // class loader when the runtime made it one), calls its main with the

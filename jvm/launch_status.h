@@ -7,7 +7,7 @@
 namespace qov::status {
 
 constexpr int32_t kSuccess = 0;
-constexpr int32_t kRuntimeNotLoadable = 1;
+constexpr int32_t kRuntimeNotFoundOrNotLoadable = 1;
 constexpr int32_t kRuntimeInvalid = 2;
 constexpr int32_t kVmCreationFailed = 4;
 constexpr int32_t kVersionUnknown = 5;

@@ -1,8 +1,7 @@
 #include "launcher/launch_application.h"
 
-#include <cstring>
-
 #include "base/string_list.h"
+#include "base/trace.h"
 #include "jre/jvm_library_search.h"
 #include "jvm/launch_status.h"
 #include "launcher/messages.h"
@@ -15,8 +14,41 @@ namespace {
 // Adds the values of a repeated key, each after prefix, in configuration order.
 void addOptions(const CLauncherConfig& config, CJvmHost& host, const char* key, const char* prefix) {
   CStringList values;
-  config.scanKey(key, CLauncherConfig::appendExpandedValue, &values, false);
+  config.getExpandedValues(key, values);
   for (int32_t i = 0; i < values.count(); ++i) host.addOption(concat(CTextBuffer(prefix), values.at(i)).c_str());
+}
+
+// A configured minimum and the VM property it is compared with; both texts
+// are read the same way.
+struct MinimumRule {
+  const char* key;
+  const char* property;
+  MajorMinor (*read)(const char* text);
+};
+
+// "minjre" compares the VM's own version, which for Java 8 and older is the
+// VM build (25.x); "minjava" compares the Java version.
+const MinimumRule kMinimumRules[] = {
+    {"minjre", "java.vm.version", parseMajorMinor},
+    {"minjava", "java.specification.version", parseJavaVersion},
+};
+
+// Returns a launch status; version and required receive the numbers compared.
+int32_t checkMinimum(const CLauncherConfig& config, CJvmHost& host, const MinimumRule& rule, MajorMinor& version,
+                     MajorMinor& required) {
+  const CTextBuffer minimum = config.getValue(rule.key, false);
+  if (minimum.empty()) return status::kSuccess;
+  CTextBuffer versionText;
+  if (!host.querySystemProperty(rule.property, versionText)) {
+    trace(1, "%s cannot be read", rule.property);
+    return status::kVersionUnknown;
+  }
+  version = rule.read(versionText.c_str());
+  required = rule.read(minimum.c_str());
+  const bool tooLow = isBelow(version, required);
+  trace(1, "%s \"%s\" read as %d.%d, %s %d.%d: %s", rule.property, versionText.c_str(), version.major, version.minor,
+        rule.key, required.major, required.minor, tooLow ? "too low" : "enough");
+  return tooLow ? status::kVersionTooLow : status::kSuccess;
 }
 
 }  // namespace
@@ -31,22 +63,19 @@ int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveMan
   host.addOption(concat(CTextBuffer("-Dapplication.home="), config.getApplicationHome()).c_str());
   addSupportClassOptions(host, config.getApplicationPath(), config.executableOnClassPath());
 
-  int32_t launchStatus = host.createVm(findJvmLibrary(config).c_str());
+  const CTextBuffer order = config.getValue("jre_order", false);
+  const CRuntimeSearchResult runtime = findJvmLibrary(order, config.getRuntimeLibrary());
+  // Libraries that exist but suit another architecture make a runtime that
+  // is there but not valid, rather than none at all.
+  int32_t launchStatus = runtime.library.empty() && runtime.otherArchitectureSeen
+                             ? status::kRuntimeInvalid
+                             : host.createVm(runtime.library.c_str());
   if (launchStatus == status::kSuccess && !config.executableOnClassPath()) defineSupportClasses(host, package);
   MajorMinor vmVersion;
   MajorMinor required;
-  if (launchStatus == status::kSuccess) {
-    const CTextBuffer minimum = config.getValue("minjre", false);
-    if (minimum.compare("") != 0) {
-      CTextBuffer versionText;
-      if (!host.queryVmVersion(versionText)) {
-        launchStatus = status::kVersionUnknown;
-      } else {
-        vmVersion = parseMajorMinor(versionText.c_str());
-        required = parseMajorMinor(minimum.c_str());
-        if (isBelow(vmVersion, required)) launchStatus = status::kVersionTooLow;
-      }
-    }
+  for (const MinimumRule& rule : kMinimumRules) {
+    if (launchStatus != status::kSuccess) break;
+    launchStatus = checkMinimum(config, host, rule, vmVersion, required);
   }
   bool mainThrew = false;
   if (launchStatus == status::kSuccess) {

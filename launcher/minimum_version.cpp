@@ -37,6 +37,12 @@ MajorMinor parseMajorMinor(const char* text) {
   return version;
 }
 
+MajorMinor parseJavaVersion(const char* text) {
+  const MajorMinor version = parseMajorMinor(text);
+  if (version.major != 1 || version.minor == 0) return version;
+  return MajorMinor{version.minor, 0};
+}
+
 bool isBelow(const MajorMinor& version, const MajorMinor& required) {
   return version.major < required.major || (version.major == required.major && version.minor < required.minor);
 }

@@ -1,5 +1,5 @@
-// The "minjre" rule: a version text read as major.minor and compared with
-// the running VM's.
+// The minimum-version rules: a version text read as major.minor and
+// compared with the running VM's.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,11 @@ struct MajorMinor {
 // follows. A number that cannot be read counts as 0 ("1" gives 1.0); values
 // beyond 32 bits are held at the limit instead of overflowing.
 MajorMinor parseMajorMinor(const char* text);
+
+// Reads a Java version (the "java.specification.version" property or a
+// "minjava" value) as parseMajorMinor does, except that the form of Java 8
+// and older counts by its second number: "1.8" gives 8.0, "17" gives 17.0.
+MajorMinor parseJavaVersion(const char* text);
 
 // True when version is below required: a lower major, or the same major and
 // a lower minor.

@@ -1,6 +1,8 @@
 // Loading a shared library by path and looking up its symbols.
 #pragma once
 
+#include <string>
+
 namespace qov::platform {
 
 // A handle on a loaded library; null when loading failed. An empty path
@@ -10,5 +12,12 @@ using LibraryHandle = void*;
 LibraryHandle loadLibrary(const char* path);
 void* findSymbol(LibraryHandle library, const char* name);
 void freeLibrary(LibraryHandle library);
+
+// True when the file's header is that of a library in this system's format
+// (PE on Windows, ELF elsewhere) built for another architecture than the
+// running executable's; architecture then names the one it was built for.
+// A file that cannot be read or is no such library gives false: loading it
+// will tell.
+bool builtForAnotherArchitecture(const char* path, std::string& architecture);
 
 }  // namespace qov::platform

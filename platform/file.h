@@ -1,5 +1,6 @@
 // Reading files: positioned reads of an open file, and read-only mappings.
 // Both close what they opened on every path, at the latest when destroyed.
+// Written once over the calls each system supplies (platform/native_file.h).
 #pragma once
 
 #include <cstddef>
@@ -37,18 +38,18 @@ public:
   ~CFileMapping() { close(); }
 
   bool open(const char* path);
-  bool isOpen() const { return m_open; }
+  bool isOpen() const { return m_file != kClosed; }
   // An empty file maps to a null data pointer and size 0.
   const uint8_t* data() const { return m_data; }
   size_t size() const { return m_size; }
   void close();
 
 private:
+  static constexpr intptr_t kClosed = -1;
   const uint8_t* m_data = nullptr;
   size_t m_size = 0;
-  bool m_open = false;
-  intptr_t m_file = -1;
-  [[maybe_unused]] intptr_t m_mapping = 0;  // the file-mapping object, where the system has one
+  intptr_t m_file = kClosed;
+  intptr_t m_mapping = 0;  // the file-mapping object, where the system has one
 };
 
 }  // namespace qov::platform

@@ -1,8 +1,9 @@
-// Where an installed Java runtime keeps its library, and how the system
-// says which runtime is installed.
+// Where an installed Java runtime keeps its library, and which runtimes the
+// system itself records as installed.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qov::platform {
 
@@ -14,16 +15,21 @@ extern const char kRuntimeLibraryName[];
 // ends with the directory separator, and a null pointer ends the list.
 extern const char* const kRuntimeHomeSubdirectories[];
 
-// The registry keys, below HKEY_LOCAL_MACHINE, under which the two runtime
-// vendors record their installed runtimes.
-inline constexpr char kJavaSoftRuntimeKey[] = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
-inline constexpr char kIbmRuntimeKey[] = "SOFTWARE\\IBM\\Java2 Runtime Environment";
+// The two records of installed runtimes that the search methods "s" and "i"
+// ask for.
+enum class RuntimeRecord {
+  kSystemJava,  // the runtimes the system names as its Java
+  kIbmJava,     // the runtimes IBM's installers record
+};
 
-// The library of the runtime that the system records under keyPath: the
-// "RuntimeLib" value of the sub-key that the key's "CurrentVersion" names.
-// Empty when any step fails; the path is not checked for existence. Where the
-// system has no registry, the JavaSoft key stands for the system's default
-// Java and every other key names nothing.
-std::string registeredRuntimeLibrary(const char* keyPath);
+// One library that a record names, and where the record says so.
+struct CRecordedRuntime {
+  std::string recordedBy;  // where the system records it, for the trace
+  std::string library;     // not checked for existence
+};
+
+// The libraries that record names, most preferred first; empty when the
+// record names none or cannot be read.
+std::vector<CRecordedRuntime> recordedRuntimes(RuntimeRecord record);
 
 }  // namespace qov::platform

@@ -1,5 +1,6 @@
 #include "tools/configuration_text.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "archive/zip_format.h"
@@ -23,7 +24,8 @@ void checkValue(const char* option, const std::string& value) {
 // The launcher reads the version as a major number, optionally a point and a
 // minor number (0 when absent), and ignores what follows; without a major
 // number its comparison means nothing.
-void checkVersion(const std::string& value) {
+void checkVersion(const char* option, const std::string& value) {
+  if (value.empty()) return;
   size_t i = 0;
   const auto digits = [&] {
     const size_t start = i;
@@ -31,8 +33,25 @@ void checkVersion(const std::string& value) {
     return i > start;
   };
   if (!(digits() && (i == value.size() || (value[i++] == '.' && digits())))) {
-    throw CPackError("--minjre needs a version of the form MAJOR[.MINOR], such as 17 or 1.6, not '" + value + "'");
+    throw CPackError(std::string(option) + " needs a version of the form MAJOR[.MINOR], such as 17 or 1.6, not '" +
+                     value + "'");
   }
+}
+
+// The library of a runtime shipped in directory, relative to the package,
+// where the target's runtimes keep it (as a jlink image lays them out).
+std::string bundledRuntimeLibrary(const std::string& directory, const std::string& target) {
+  const bool windows = target.rfind("windows", 0) == 0;
+  const bool absolute = !directory.empty() && (directory[0] == '/' || directory[0] == '\\' ||
+                                               (directory.size() > 1 && directory[1] == ':'));
+  if (absolute) {
+    throw CPackError("--runtime-dir needs a directory relative to the executable's folder, not '" + directory + "'");
+  }
+  std::string library = directory;
+  if (windows) std::replace(library.begin(), library.end(), '/', '\\');
+  const char separator = windows ? '\\' : '/';
+  while (!library.empty() && library.back() == separator) library.pop_back();
+  return library + separator + (windows ? "bin\\server\\jvm.dll" : "lib/server/libjvm.so");
 }
 
 void addLine(std::string& text, const char* key, const char* option, const std::string& value) {
@@ -44,14 +63,19 @@ void addLine(std::string& text, const char* key, const char* option, const std::
 }  // namespace
 
 std::string configurationText(const CPackOptions& options) {
-  if (!options.minJre.empty()) checkVersion(options.minJre);
+  checkVersion("--minjre", options.minJre);
+  checkVersion("--min-java", options.minJava);
   std::string text;
   addLine(text, "mainclass", "--main-class", options.mainClass);
   addLine(text, "minjre", "--minjre", options.minJre);
+  addLine(text, "minjava", "--min-java", options.minJava);
   for (const std::string& v : options.jvmOptions) addLine(text, "option", "--option", v);
   for (const std::string& v : options.properties) addLine(text, "property", "--property", v);
   for (const std::string& v : options.classPaths) addLine(text, "classpath", "--classpath", v);
   addLine(text, "jvmdll", "--jvmdll", options.jvmDll);
+  if (!options.runtimeDir.empty()) {
+    addLine(text, "jvmdll", "--runtime-dir", bundledRuntimeLibrary(options.runtimeDir, options.target));
+  }
   addLine(text, "jre_order", "--jre-order", options.jreOrder);
   if (text.size() > size_t(zip::kMaxConfigurationSize)) {
     throw CPackError("the configuration takes " + std::to_string(text.size()) + " bytes; the launcher reads at most " +

@@ -27,10 +27,12 @@ const OptionSpec kOptionSpecs[] = {
     {"--main-class", &CPackOptions::mainClass, nullptr, nullptr},
     {"--lib", nullptr, &CPackOptions::libraries, nullptr},
     {"--minjre", &CPackOptions::minJre, nullptr, nullptr},
+    {"--min-java", &CPackOptions::minJava, nullptr, nullptr},
     {"--option", nullptr, &CPackOptions::jvmOptions, nullptr},
     {"--property", nullptr, &CPackOptions::properties, nullptr},
     {"--classpath", nullptr, &CPackOptions::classPaths, nullptr},
     {"--jvmdll", &CPackOptions::jvmDll, nullptr, nullptr},
+    {"--runtime-dir", &CPackOptions::runtimeDir, nullptr, nullptr},
     {"--jre-order", &CPackOptions::jreOrder, nullptr, nullptr},
     {"--target", &CPackOptions::target, nullptr, nullptr},
     {"--launcher", &CPackOptions::launcher, nullptr, nullptr},
@@ -119,6 +121,9 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
                    [&](const char* t) { return options.target == t; })) {
     throw CUsageError("unknown target '" + options.target + "' (linux-x86_64, windows-x86 or windows-x64)");
   }
+  if (!options.jvmDll.empty() && !options.runtimeDir.empty()) {
+    throw CUsageError("--jvmdll and --runtime-dir both name the runtime library; give one");
+  }
   return options;
 }
 
@@ -146,12 +151,20 @@ archive of APP.jar, the launcher's Java support classes and the libraries
                        warning; one with the file name of a --lib jar gives
                        way to it; two different ones of the same file name
                        are an error (choose one with --lib)
-  --minjre X[.Y]       the lowest Java version the application accepts
+  --minjre X[.Y]       the lowest java.vm.version the application accepts: the
+                       VM's own version, which up to Java 8 is the VM build
+                       (25.x on Java 8), not the Java version; see --min-java
+  --min-java X         the lowest Java version the application accepts, as in
+                       java.specification.version (8, 11, 17; 1.8 reads as 8)
   --option OPT         a JVM option (-Xmx256m); repeatable
   --property NAME=VAL  a system property; repeatable
   --classpath PATHS    class-path entries outside the package, ';'-separated;
                        repeatable
   --jvmdll PATH        the Java runtime library to try first
+  --runtime-dir DIR    a runtime shipped with the executable (made by jlink),
+                       DIR relative to the executable's folder: writes jvmdll
+                       for its library (lib/server/libjvm.so on Linux,
+                       bin\server\jvm.dll on Windows)
   --jre-order LETTERS  the order of the runtime search methods (default csie)
   --target TARGET      linux-x86_64, windows-x86 or windows-x64
   --launcher FILE      the launcher image to put first; by default the

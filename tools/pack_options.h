@@ -14,10 +14,12 @@ struct CPackOptions {
   std::string mainClass;
   std::vector<std::string> libraries;
   std::string minJre;
+  std::string minJava;
   std::vector<std::string> jvmOptions;
   std::vector<std::string> properties;
   std::vector<std::string> classPaths;
   std::string jvmDll;
+  std::string runtimeDir;  // a runtime shipped beside the package, relative to it
   std::string jreOrder;
   std::string target;
   std::string launcher;  // empty: the launcher built for the target beside this tool

@@ -1,9 +1,8 @@
-// No registry here. The JavaSoft key stands for what a Linux user calls the
-// system's Java: the java command on PATH, whose links lead into the
-// runtime's home; else the distribution's default-java link.
+// No registry here. The system's Java is what a Linux user calls so: the
+// java command on PATH, whose links lead into the runtime's home; else the
+// distribution's default-java link. Nothing records IBM's runtimes.
 #include "platform/java_runtime.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,11 +20,6 @@ namespace {
 // of runtimes that kept a jre/ directory.
 const char* const kLibraryBelowHome[] = {"lib/server/libjvm.so", "jre/lib/amd64/server/libjvm.so"};
 const char kDefaultJavaHome[] = "/usr/lib/jvm/default-java/";
-
-bool exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
 
 // The file the shell runs for program: the first executable regular file of
 // that name in the directories of PATH (an empty element is the current
@@ -64,26 +58,19 @@ std::string homeOfJavaOnPath() {
   return resolved.substr(0, binSlash + 1);
 }
 
-std::string libraryBelow(const std::string& home) {
-  for (const char* below : kLibraryBelowHome) {
-    const std::string library = home + below;
-    if (exists(library)) return library;
-  }
-  return std::string();
-}
-
-std::string defaultJavaLibrary() {
-  const std::string home = homeOfJavaOnPath();
-  const std::string library = home.empty() ? std::string() : libraryBelow(home);
-  return library.empty() ? libraryBelow(kDefaultJavaHome) : library;
+void addLibrariesBelow(const std::string& home, const std::string& recordedBy, std::vector<CRecordedRuntime>& runtimes) {
+  for (const char* below : kLibraryBelowHome) runtimes.push_back({recordedBy, home + below});
 }
 
 }  // namespace
 
-std::string registeredRuntimeLibrary(const char* keyPath) {
-  // Registry key names ignore case.
-  if (strcasecmp(keyPath, kJavaSoftRuntimeKey) != 0) return std::string();
-  return defaultJavaLibrary();
+std::vector<CRecordedRuntime> recordedRuntimes(RuntimeRecord record) {
+  std::vector<CRecordedRuntime> runtimes;
+  if (record != RuntimeRecord::kSystemJava) return runtimes;
+  const std::string home = homeOfJavaOnPath();
+  if (!home.empty()) addLibrariesBelow(home, "the java command on PATH", runtimes);
+  addLibrariesBelow(kDefaultJavaHome, "the default-java link", runtimes);
+  return runtimes;
 }
 
 }  // namespace qov::platform

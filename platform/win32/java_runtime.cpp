@@ -1,3 +1,6 @@
+// Runtimes record themselves below HKEY_LOCAL_MACHINE, in the registry view
+// of this process: a 32-bit launcher on 64-bit Windows reads the 32-bit
+// view, where 32-bit runtimes write.
 #include "platform/java_runtime.h"
 
 #include <windows.h>
@@ -10,6 +13,27 @@ const char kRuntimeLibraryName[] = "jvm.dll";
 const char* const kRuntimeHomeSubdirectories[] = {"", "bin\\", "jre\\bin\\", "..\\jre\\bin\\", nullptr};
 
 namespace {
+
+// How a vendor key names the library of its current version: runtimes up to
+// version 8 write "RuntimeLib" only; later ones may write just "JavaHome".
+enum class KeyLayout { kRuntimeLibOnly, kRuntimeLibOrJavaHome };
+
+struct VendorKey {
+  const char* path;
+  KeyLayout layout;
+};
+
+const VendorKey kSystemJavaKeys[] = {
+    {"SOFTWARE\\JavaSoft\\Java Runtime Environment", KeyLayout::kRuntimeLibOnly},
+    {"SOFTWARE\\JavaSoft\\JDK", KeyLayout::kRuntimeLibOrJavaHome},
+    {"SOFTWARE\\JavaSoft\\JRE", KeyLayout::kRuntimeLibOrJavaHome},
+};
+const VendorKey kIbmJavaKeys[] = {
+    {"SOFTWARE\\IBM\\Java2 Runtime Environment", KeyLayout::kRuntimeLibOnly},
+};
+
+// The libraries below a "JavaHome", in order of preference.
+const char* const kLibrariesBelowJavaHome[] = {"bin\\server\\jvm.dll", "bin\\client\\jvm.dll"};
 
 // Reads one value of a key below HKEY_LOCAL_MACHINE into a buffer of
 // MAX_PATH bytes, whatever its registry type. A value that fills the buffer
@@ -27,14 +51,32 @@ bool readMachineValue(const std::string& keyPath, const char* valueName, std::st
   return true;
 }
 
+// The libraries that the current version under one vendor key names.
+void addRecordedLibraries(const VendorKey& vendor, std::vector<CRecordedRuntime>& runtimes) {
+  std::string version;
+  if (!readMachineValue(vendor.path, "CurrentVersion", version)) return;
+  const std::string versionKey = std::string(vendor.path) + '\\' + version;
+  const std::string where = "HKEY_LOCAL_MACHINE\\" + versionKey;
+  std::string value;
+  if (readMachineValue(versionKey, "RuntimeLib", value)) {
+    runtimes.push_back({where + " RuntimeLib", value});
+  } else if (vendor.layout == KeyLayout::kRuntimeLibOrJavaHome && readMachineValue(versionKey, "JavaHome", value) &&
+             !value.empty()) {
+    if (value.back() != '\\' && value.back() != '/') value += '\\';
+    for (const char* below : kLibrariesBelowJavaHome) runtimes.push_back({where + " JavaHome", value + below});
+  }
+}
+
 }  // namespace
 
-std::string registeredRuntimeLibrary(const char* keyPath) {
-  std::string version;
-  std::string library;
-  if (!readMachineValue(keyPath, "CurrentVersion", version)) return std::string();
-  if (!readMachineValue(std::string(keyPath) + '\\' + version, "RuntimeLib", library)) return std::string();
-  return library;
+std::vector<CRecordedRuntime> recordedRuntimes(RuntimeRecord record) {
+  std::vector<CRecordedRuntime> runtimes;
+  if (record == RuntimeRecord::kSystemJava) {
+    for (const VendorKey& key : kSystemJavaKeys) addRecordedLibraries(key, runtimes);
+  } else {
+    for (const VendorKey& key : kIbmJavaKeys) addRecordedLibraries(key, runtimes);
+  }
+  return runtimes;
 }
 
 }  // namespace qov::platform

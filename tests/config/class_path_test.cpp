@@ -50,7 +50,7 @@ TEST(ClassPath, ExecutableThenSideThenEmbeddedThenEnvironment) {
     const CLauncherConfig config(exe.c_str());
     std::string expected = c.expected;
     for (size_t at = expected.find('$'); at != std::string::npos; at = expected.find('$', at)) {
-      expected.replace(at, 1, text(g_applicationHome));
+      expected.replace(at, 1, text(config.getApplicationHome()));
     }
     EXPECT_EQ(text(config.getClassPath()), exe + expected) << c.what;
   }

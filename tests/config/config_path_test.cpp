@@ -16,8 +16,10 @@ namespace {
 using test::text;
 
 TEST(ConfigPath, AbsoluteFormsStayAsTheyAre) {
+  test::ScratchDirectory home;
+  const CTextBuffer directory((home.path().string() + "/").c_str());
   for (const char* path : {"C:\\x", "\\x", "/x", "D:y", "//server/share", "c:"}) {
-    EXPECT_EQ(text(resolveConfigPath(CTextBuffer(path))), path);
+    EXPECT_EQ(text(resolveConfigPath(CTextBuffer(path), directory, directory)), path);
   }
 }
 
@@ -27,8 +29,8 @@ TEST(ConfigPath, ApplicationHomeBeforeStartDirectory) {
   const std::string exe = home.write("tool.exe", test::executableWithConfiguration(""));
   test::ScopedWorkingDirectory cwd(start.path());
   const CLauncherConfig config(exe.c_str());
-  const std::string inHome = text(g_applicationHome);
-  const std::string inStart = text(g_startDirectory);
+  const std::string inHome = text(config.getApplicationHome());
+  const std::string inStart = text(config.getStartDirectory());
   home.write("both.jar", "");
   home.write("lib/home.jar", "");
   start.write("both.jar", "");
@@ -44,7 +46,11 @@ TEST(ConfigPath, ApplicationHomeBeforeStartDirectory) {
       {"lib/../both.jar", inHome + "lib/../both.jar"},  // no normalising
       {"*.jar", inHome + "*.jar"},                      // a pattern exists when anything matches
   };
-  for (const Case& c : cases) EXPECT_EQ(text(resolveConfigPath(CTextBuffer(c.path))), c.expected) << c.path;
+  for (const Case& c : cases) {
+    const CTextBuffer resolved =
+        resolveConfigPath(CTextBuffer(c.path), config.getApplicationHome(), config.getStartDirectory());
+    EXPECT_EQ(text(resolved), c.expected) << c.path;
+  }
 }
 
 }  // namespace

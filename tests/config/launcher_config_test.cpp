@@ -104,10 +104,45 @@ TEST(LauncherConfig, RepeatedKeysCollectExpandedValuesInOrder) {
   dir.write("tool.cfg", "option -Xmx256m\r\nproperty a=b\r\noption -Dx=%QOV_TEST_X% -Dy\r\n");
   const CLauncherConfig config(exe.c_str());
   CStringList options;
-  EXPECT_EQ(config.scanKey("option", CLauncherConfig::appendExpandedValue, &options, false).length(), 0);
+  config.getExpandedValues("option", options);
   std::vector<std::string> values;
   for (int32_t i = 0; i < options.count(); ++i) values.emplace_back(options.at(i));
   EXPECT_EQ(values, (std::vector<std::string>{"-Xmx256m", "-Dx=1 -Dy", "-Xss1m", ""}));
+}
+
+TEST(LauncherConfig, RuntimeLibraryIsExpandedThenResolved) {
+  test::ScratchDirectory app;
+  test::ScratchDirectory start;
+  test::ScratchDirectory custom;
+  test::ScopedEnvironment environment;
+  environment.set("QOV_TEST_RUNTIME", custom.path().string().c_str());
+  environment.set("QOV_TEST_UNDEFINED", nullptr);
+  const std::string separator(1, platform::kDirectorySeparator);
+  const std::string home = app.path().string() + separator;
+  app.write("rt/both.dll", "");
+  start.write("rt/both.dll", "");
+  start.write("rt/start.dll", "");
+  test::ScopedWorkingDirectory cwd(start.path());
+  const std::string startDirectory = platform::currentDirectory() + separator;
+  struct Case {
+    const char* what;
+    std::string embedded;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"not set", "", ""},
+      {"empty", "jvmdll", ""},
+      {"next to the executable first", "jvmdll rt/both.dll", home + "rt/both.dll"},
+      {"then in the start directory", "jvmdll rt/start.dll", startDirectory + "rt/start.dll"},
+      {"else next to the executable", "jvmdll rt/missing.dll", home + "rt/missing.dll"},
+      {"expanded first", "jvmdll %QOV_TEST_RUNTIME%/jvm.dll", custom.path().string() + "/jvm.dll"},
+      {"an undefined reference stays", "jvmdll %QOV_TEST_UNDEFINED%/jvm.dll", home + "%QOV_TEST_UNDEFINED%/jvm.dll"},
+  };
+  for (const Case& c : cases) {
+    const std::string exe = app.write("tool.exe", test::executableWithConfiguration(c.embedded));
+    const CLauncherConfig config(exe.c_str());
+    EXPECT_EQ(text(config.getRuntimeLibrary()), c.expected) << c.what;
+  }
 }
 
 TEST(LauncherConfig, CapturesTheStartDirectoryAndTheApplicationHome) {
@@ -117,10 +152,30 @@ TEST(LauncherConfig, CapturesTheStartDirectoryAndTheApplicationHome) {
   const std::string separator(1, platform::kDirectorySeparator);
   test::ScopedWorkingDirectory cwd(start.path());
   const CLauncherConfig config(exe.c_str());
-  EXPECT_EQ(text(g_startDirectory), platform::currentDirectory() + separator);
-  EXPECT_EQ(text(g_applicationHome), home.path().string() + separator);
-  EXPECT_EQ(text(config.getApplicationHome()), text(g_applicationHome));
+  EXPECT_EQ(text(config.getStartDirectory()), platform::currentDirectory() + separator);
+  EXPECT_EQ(text(config.getApplicationHome()), home.path().string() + separator);
   EXPECT_EQ(text(config.getApplicationPath()), exe);
+}
+
+TEST(LauncherConfig, EachConfigurationKeepsItsOwnPaths) {
+  const std::string separator(1, platform::kDirectorySeparator);
+  test::ScratchDirectory first;
+  test::ScratchDirectory second;
+  const std::string firstExe = first.write("app/first.exe", test::executableWithConfiguration("jvmdll rt.dll"));
+  const std::string secondExe = second.write("app/second.exe", test::executableWithConfiguration("jvmdll rt.dll"));
+  const std::string firstLibrary = first.write("app/rt.dll", "");
+  test::ScopedWorkingDirectory firstCwd(first.path());
+  const std::string firstStart = platform::currentDirectory() + separator;
+  const CLauncherConfig a(firstExe.c_str());
+  test::ScopedWorkingDirectory secondCwd(second.path());
+  const std::string secondStart = platform::currentDirectory() + separator;
+  const CLauncherConfig b(secondExe.c_str());
+  EXPECT_EQ(text(a.getApplicationHome()), first.file("app") + separator);
+  EXPECT_EQ(text(a.getStartDirectory()), firstStart);
+  EXPECT_EQ(text(a.getRuntimeLibrary()), firstLibrary);
+  EXPECT_EQ(text(b.getApplicationHome()), second.file("app") + separator);
+  EXPECT_EQ(text(b.getStartDirectory()), secondStart);
+  EXPECT_EQ(text(b.getRuntimeLibrary()), second.file("app") + separator + "rt.dll");  // missing: below the home
 }
 
 TEST(LauncherConfig, DirectoryTextsEndWithOneSeparator) {
@@ -138,9 +193,9 @@ TEST(LauncherConfig, DirectoryTextsEndWithOneSeparator) {
   test::ScopedWorkingDirectory cwd(root);
   for (const Case& c : cases) {
     const CLauncherConfig config(c.exe.c_str());
-    EXPECT_EQ(text(g_applicationHome), c.home) << c.exe;
+    EXPECT_EQ(text(config.getApplicationHome()), c.home) << c.exe;
     EXPECT_EQ(text(config.getApplicationPath()), c.exe);
-    EXPECT_EQ(text(g_startDirectory), root);  // a root already ends with its separator
+    EXPECT_EQ(text(config.getStartDirectory()), root);  // a root already ends with its separator
   }
 }
 

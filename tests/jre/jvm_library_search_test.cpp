@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,11 +9,10 @@
 #include "platform/java_runtime.h"
 #include "platform/path.h"
 #include "tests/jre/system_runtime.h"
-#include "tests/support/embedded_configuration.h"
 #include "tests/support/environment.h"
+#include "tests/support/library_headers.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/text.h"
-#include "tests/support/working_directory.h"
 
 namespace qov {
 namespace {
@@ -38,12 +36,6 @@ protected:
     environment.set("JAVA_HOME", nullptr);
   }
 
-  // Reads the configuration of an executable whose embedded text is given.
-  std::unique_ptr<CLauncherConfig> configure(const std::string& embedded) {
-    const std::string exe = dir.write("app/tool.exe", test::executableWithConfiguration(embedded));
-    return std::make_unique<CLauncherConfig>(exe.c_str());
-  }
-
   // Creates a library file below home (given as the variable's value) and
   // returns its path as the search spells it.
   std::string installBelow(const std::string& home, const std::string& below) {
@@ -60,13 +52,13 @@ TEST_F(JvmLibrarySearch, OrderLettersChooseAndSequenceTheMethods) {
   // Each case runs once with a runtime that the system names and once
   // without. 'c', 's', 'e' say which method's library is found, 0 nothing.
   struct Case {
-    const char* order;  // the "jre_order" value; null when the key is absent
-    bool configured;    // a "jvmdll" file exists
+    const char* order;  // the "jre_order" value, empty when the key is absent
+    bool configured;    // a "jvmdll" file is configured
     char withSystem;
     char withoutSystem;
   };
   const Case cases[] = {
-      {nullptr, true, 'c', 'c'}, {"E", true, 'e', 'e'},   {"sxc", true, 's', 'c'}, {"xyz", true, 'c', 'c'},
+      {"", true, 'c', 'c'},      {"E", true, 'e', 'e'},   {"sxc", true, 's', 'c'}, {"xyz", true, 'c', 'c'},
       {"ss", false, 's', 0},     {"ss", true, 's', 0},    {"CSIE", false, 's', 'e'}, {"csie", false, 's', 'e'},
       {"ie", true, 'e', 'e'},    {"", false, 's', 'e'},   {"i", true, 0, 0},       {"c e", false, 'e', 'e'},
       {"c", false, 0, 0},
@@ -76,7 +68,7 @@ TEST_F(JvmLibrarySearch, OrderLettersChooseAndSequenceTheMethods) {
   std::string unhidden;
   {
     test::SystemRuntime hidden;
-    unhidden = text(queryRegistryRuntime(CTextBuffer(platform::kJavaSoftRuntimeKey)));
+    unhidden = text(searchRecordedRuntimes(platform::RuntimeRecord::kSystemJava));
   }
   const std::string home = dir.file("jdk");
   const std::string fromHome = installBelow("jdk", homeSubdirectories()[1] + "server" + kSeparator);
@@ -88,58 +80,52 @@ TEST_F(JvmLibrarySearch, OrderLettersChooseAndSequenceTheMethods) {
       if (installed) system.install(systemDir);
       const std::string fromSystem = installed ? system.library() : unhidden;
       const char expected = fromSystem.empty() ? c.withoutSystem : c.withSystem;
-      std::string embedded = c.order ? std::string("jre_order ") + c.order + "\r\n" : "";
-      if (c.configured) embedded += "jvmdll " + configured + "\r\n";
       test::ScopedEnvironment variables;
       variables.set("JAVA_HOME", home.c_str());
       const std::string library = expected == 'c' ? configured
                                   : expected == 's' ? fromSystem
                                   : expected == 'e' ? fromHome
                                                     : "";
-      EXPECT_EQ(text(findJvmLibrary(*configure(embedded))), library)
-          << (c.order ? c.order : "(no order)") << " c=" << c.configured << " s=" << installed;
+      const CTextBuffer configuredLibrary(c.configured ? configured.c_str() : "");
+      EXPECT_EQ(text(findJvmLibrary(CTextBuffer(c.order), configuredLibrary).library), library)
+          << c.order << " c=" << c.configured << " s=" << installed;
     }
   }
 }
 
-TEST_F(JvmLibrarySearch, ConfiguredLibraryNextToTheExecutableFirst) {
-  const std::string relative = "rt/" + kLibrary;
+TEST_F(JvmLibrarySearch, MissingAndForeignLibrariesPassTheSearchOn) {
+  const std::string own = test::headerOfThisArchitecture();
+  const std::string other = test::headerOfAnotherArchitecture();
   struct Case {
-    bool inHome;
-    bool inStart;
-  };
-  for (const Case& c : {Case{true, true}, Case{false, true}, Case{false, false}}) {
-    test::ScratchDirectory app;
-    test::ScratchDirectory start;
-    const std::string exe =
-        app.write("tool.exe", test::executableWithConfiguration("jre_order c\r\njvmdll " + relative));
-    if (c.inHome) app.write(relative, "");
-    if (c.inStart) start.write(relative, "");
-    test::ScopedWorkingDirectory cwd(start.path());
-    const CLauncherConfig config(exe.c_str());
-    const std::string expected = c.inHome ? text(g_applicationHome) + relative
-                                 : c.inStart ? text(g_startDirectory) + relative
-                                             : "";
-    EXPECT_EQ(text(findJvmLibrary(config)), expected) << c.inHome << c.inStart;
-  }
-}
-
-TEST_F(JvmLibrarySearch, ConfiguredLibraryIsExpandedFirst) {
-  const std::string configured = dir.write("custom/" + kLibrary, "");
-  environment.set("QOV_TEST_RUNTIME", dir.file("custom").c_str());
-  environment.set("QOV_TEST_UNDEFINED", nullptr);
-  const std::string fromHome = installBelow("jdk", "");
-  environment.set("JAVA_HOME", dir.file("jdk").c_str());
-  struct Case {
-    std::string jvmdll;
-    std::string expected;
+    const char* what;
+    const char* order;
+    std::optional<std::string> configured;  // the configured library's bytes; none: a missing file
+    std::optional<std::string> jreHome;     // the bytes of a library in JRE_HOME; none: no JRE_HOME
+    std::optional<std::string> javaHome;
+    char expected;  // 'c' or 'j' (JAVA_HOME's); 0 for nothing
+    bool otherArchitectureSeen;
   };
   const Case cases[] = {
-      {"%QOV_TEST_RUNTIME%" + kSeparator + kLibrary, configured},
-      {"%QOV_TEST_UNDEFINED%" + kSeparator + kLibrary, fromHome},  // the reference stays; the search goes on
+      {"a missing configured library", "ce", std::nullopt, std::nullopt, own, 'j', false},
+      {"a configured library of another architecture", "ce", other, std::nullopt, own, 'j', true},
+      {"nothing but another architecture", "ce", other, std::nullopt, std::nullopt, 0, true},
+      {"the method's first library decides for it", "e", std::nullopt, other, own, 0, true},
+      {"the next method still runs", "ec", own, other, own, 'c', true},
+      {"a header that cannot be read is left to loading", "c", "", std::nullopt, std::nullopt, 'c', false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(text(findJvmLibrary(*configure("jre_order ce\r\njvmdll " + c.jvmdll))), c.expected) << c.jvmdll;
+    test::ScratchDirectory scratch;
+    const std::string configured = c.configured ? scratch.write("custom/" + kLibrary, *c.configured)
+                                                : scratch.file("custom/" + kLibrary);
+    test::ScopedEnvironment variables;
+    if (c.jreHome) scratch.write("jre/" + kLibrary, *c.jreHome);
+    const std::string fromJavaHome = c.javaHome ? scratch.write("jdk/" + kLibrary, *c.javaHome) : "";
+    variables.set("JRE_HOME", c.jreHome ? scratch.file("jre").c_str() : nullptr);
+    variables.set("JAVA_HOME", c.javaHome ? scratch.file("jdk").c_str() : nullptr);
+    const CRuntimeSearchResult result = findJvmLibrary(CTextBuffer(c.order), CTextBuffer(configured.c_str()));
+    const std::string expected = c.expected == 'c' ? configured : c.expected == 'j' ? fromJavaHome : "";
+    EXPECT_EQ(text(result.library), expected) << c.what;
+    EXPECT_EQ(result.otherArchitectureSeen, c.otherArchitectureSeen) << c.what;
   }
 }
 

@@ -1,11 +1,12 @@
 // The runtime that the system itself names, as the "s" search method finds
 // it: a registry entry on Windows, the java command on PATH elsewhere. The
-// fixture removes it for the test's lifetime or installs one of its own.
+// fixture hides the system's own record for the test's lifetime and may
+// install a runtime of its own in its place.
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "tests/support/environment.h"
 #include "tests/support/scratch_directory.h"
 
 namespace qov::test {
@@ -24,7 +25,8 @@ public:
   const std::string& library() const { return m_library; }
 
 private:
-  ScopedEnvironment m_environment;  // where the system names its runtime in variables
+  class Record;  // where this system names its runtime, replaced for the test
+  std::unique_ptr<Record> m_record;
   std::string m_library;
 };
 

@@ -28,9 +28,9 @@ TEST(JvmHost, FailedCreationStatuses) {
     bool optionsKept;
   };
   const Case cases[] = {
-      {"nothing found", "", status::kRuntimeNotLoadable, true},
-      {"missing file", dir.file("jvm.dll"), status::kRuntimeNotLoadable, true},
-      {"not a library", dir.write("jvm.dll", "MZ nothing"), status::kRuntimeNotLoadable, true},
+      {"nothing found", "", status::kRuntimeNotFoundOrNotLoadable, true},
+      {"missing file", dir.file("jvm.dll"), status::kRuntimeNotFoundOrNotLoadable, true},
+      {"not a library", dir.write("jvm.dll", "MZ nothing"), status::kRuntimeNotFoundOrNotLoadable, true},
       {"no JNI_CreateJavaVM", besideThisProgram(QOV_FAKE_RUNTIME_INVALID), status::kRuntimeInvalid, true},
       {"creation fails", besideThisProgram(QOV_FAKE_RUNTIME_RECORDING), status::kVmCreationFailed, false},
   };
@@ -41,7 +41,7 @@ TEST(JvmHost, FailedCreationStatuses) {
     EXPECT_EQ(host.createVm(c.library.c_str()), c.status) << c.what;
     EXPECT_EQ(host.options().count(), c.optionsKept ? 2 : 0) << c.what;
     CTextBuffer version("unchanged");
-    EXPECT_FALSE(host.queryVmVersion(version)) << c.what;
+    EXPECT_FALSE(host.querySystemProperty("java.vm.version", version)) << c.what;
     EXPECT_STREQ(version.c_str(), "unchanged");
     host.shutdown();
     host.shutdown();

@@ -21,9 +21,10 @@ MESSAGES = {
 }
 
 # Variables that would change what the launcher or the JVM does behind the
-# tests' back: class paths, runtime homes, options the JVM picks up itself.
+# tests' back: class paths, runtime homes, options the JVM picks up itself,
+# the launcher's trace.
 _SCRUBBED = {'CLASSPATH', 'CLASS_PATH', 'JAVA_HOME', 'JRE_HOME', 'JAVA_TOOL_OPTIONS', '_JAVA_OPTIONS',
-             'JDK_JAVA_OPTIONS', 'LANG', 'LANGUAGE'}
+             'JDK_JAVA_OPTIONS', 'LANG', 'LANGUAGE', 'QOV_TRACE'}
 
 
 def environment(**settings):
@@ -116,6 +117,17 @@ def run(executable, *args, env=None, runner=(), timeout=120):
                           timeout=timeout)
 
 
+def foreign_library(path, windows):
+    """A library header of another architecture than the launcher's: x86 (PE
+    for Windows x64, 32-bit ELF on Linux x86-64). Nothing reads further."""
+    if windows:
+        header = b'MZ' + bytes(58) + struct.pack('<I', 64) + b'PE\0\0' + struct.pack('<H', 0x14C)
+    else:
+        header = b'\x7fELF' + bytes([1, 1, 1]) + bytes(9) + struct.pack('<HH', 3, 3)  # class 32, type DYN, x86
+    Path(path).write_bytes(header + bytes(64))
+    return Path(path)
+
+
 class LaunchAssertions:
     def assertLaunch(self, result, status, stdout, encoding='utf-8'):
         """Exit status and the exact standard output (line ends as written on Linux)."""
@@ -126,3 +138,17 @@ class LaunchAssertions:
     def assertMessage(self, result, status, message, encoding='utf-8'):
         """A failed launch: its status and exactly one message line, nothing else on stdout."""
         self.assertLaunch(result, status, message + '\n', encoding)
+
+    def assertTraced(self, traced, untraced, expected):
+        """The traced run ended as the untraced one, with the same standard
+        output, and the untraced one wrote no trace; expected trace lines (each
+        a text or a compiled pattern for the whole line) appear in this order
+        among the traced run's qov: lines."""
+        self.assertEqual((traced.returncode, traced.stdout), (untraced.returncode, untraced.stdout))
+        self.assertNotIn(b'qov: ', untraced.stderr)
+        lines = [line for line in traced.stderr.decode(errors='replace').splitlines() if line.startswith('qov: ')]
+        remaining = iter(lines)
+        for wanted in expected:
+            matches = wanted.fullmatch if isinstance(wanted, re.Pattern) else wanted.__eq__
+            self.assertTrue(any(matches(line) for line in remaining),
+                            f'{wanted!r} missing or out of order in:\n' + '\n'.join(lines))

@@ -33,6 +33,22 @@ TEST(MinimumVersion, ReadsMajorAndMinorAsTheScanFormatDoes) {
   EXPECT_EQ(parseMajorMinor(nullptr).major, 0);
 }
 
+TEST(MinimumVersion, JavaVersionsOfTheOldFormCountByTheirSecondNumber) {
+  struct Case {
+    const char* text;
+    int32_t major, minor;
+  };
+  const Case cases[] = {
+      {"1.8", 8, 0},  {"1.6.0_45", 6, 0}, {"17", 17, 0}, {"11.0.2", 11, 0},
+      {"1", 1, 0},    {"1.0", 1, 0},      {"2.1", 2, 1}, {"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const MajorMinor v = parseJavaVersion(c.text);
+    EXPECT_EQ(v.major, c.major) << c.text;
+    EXPECT_EQ(v.minor, c.minor) << c.text;
+  }
+}
+
 TEST(MinimumVersion, ComparesMajorFirst) {
   struct Case {
     MajorMinor vm, required;

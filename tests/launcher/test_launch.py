@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """The launch sequence end to end on Linux: small Java programs packaged by
 qov-pack, run by the launcher with the JDK that the default runtime search
-finds. What reaches the VM and main, the minimum version, the message and
-exit status of every failure, and the wait for the application's threads.
+finds, or with a runtime made by jlink beside the executable. What reaches
+the VM and main, the minimum versions, the message and exit status of every
+failure, the trace of a launch, and the wait for the application's threads.
 Usage: test_launch.py QOV_PACK LAUNCHER JAVAC"""
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -91,29 +93,68 @@ class Launch(LaunchAssertions, unittest.TestCase):
         vm_version = output_lines(run(package('version', 'probe.Options')))[-1]
         version = re.match(r'java\.vm\.version (\d+)(?:\.(\d+))?', vm_version)  # 17.0.15+6 or 21+35
         vm = (int(version[1]), int(version[2] or 0))
+        java = vm[0]  # from Java 9 on the VM's version begins with the Java version
         runs = (0, 'main returns\n')
 
-        def too_low(required):
-            return 6, MESSAGES[6].format(*vm, *required) + '\n'
+        def too_low(found, required):
+            return 6, MESSAGES[6].format(*found, *required) + '\n'
 
-        # (embedded minjre, side-file line, expected status and output)
+        # (packager options, side-file line, expected status and output)
         cases = [
-            (None, None, runs),
-            ('1.6', None, runs),
-            (f'{vm[0]}', None, runs),  # a missing minor counts as 0
-            (f'{vm[0]}.{vm[1]}', None, runs),
-            (f'{vm[0]}.{vm[1] + 1}', None, too_low((vm[0], vm[1] + 1))),
-            (f'{vm[0] + 1}', None, too_low((vm[0] + 1, 0))),
-            ('99.0', None, too_low((99, 0))),
-            ('1.6', 'minjre 99.0', too_low((99, 0))),
-            ('99.0', 'minjre', runs),  # an empty side-file value overrides: no check
+            ([], None, runs),
+            (['--minjre', '1.6'], None, runs),
+            (['--minjre', f'{vm[0]}'], None, runs),  # a missing minor counts as 0
+            (['--minjre', f'{vm[0]}.{vm[1]}'], None, runs),
+            (['--minjre', f'{vm[0]}.{vm[1] + 1}'], None, too_low(vm, (vm[0], vm[1] + 1))),
+            (['--minjre', f'{vm[0] + 1}'], None, too_low(vm, (vm[0] + 1, 0))),
+            (['--minjre', '99.0'], None, too_low(vm, (99, 0))),
+            (['--minjre', '1.6'], 'minjre 99.0', too_low(vm, (99, 0))),
+            (['--minjre', '99.0'], 'minjre', runs),  # an empty side-file value overrides: no check
+            (['--min-java', f'{java}'], None, runs),
+            (['--min-java', f'{java + 1}'], None, too_low((java, 0), (java + 1, 0))),
+            (['--min-java', '1.8'], None, runs),  # the old form: Java 8
+            (['--min-java', '8'], f'minjava {java + 1}', too_low((java, 0), (java + 1, 0))),
+            (['--minjre', '1.6', '--min-java', '99'], None, too_low((java, 0), (99, 0))),  # both are checked
+            (['--minjre', '99', '--min-java', '8'], None, too_low(vm, (99, 0))),
         ]
-        for i, (embedded, side, (status, stdout)) in enumerate(cases):
-            with self.subTest(embedded=embedded, side=side):
-                executable = package(f'minjre{i}', 'probe.Ending', *(['--minjre', embedded] if embedded else []))
+        for i, (options, side, (status, stdout)) in enumerate(cases):
+            with self.subTest(options=options, side=side):
+                executable = package(f'minimum{i}', 'probe.Ending', *options)
                 if side is not None:
                     side_file(executable, side + '\n')
                 self.assertLaunch(run(executable, 'return'), status, stdout)
+
+    def test_trace_of_a_running_vm(self):
+        # (what, main class, packager options, arguments, trace level, trace lines expected in this order)
+        cases = [
+            ('versions read and compared', 'probe.Ending', ['--minjre', '1.6', '--min-java', '11'], ['return'], '1', [
+                re.compile(r'qov: runtime s: .*/libjvm\.so: found'), re.compile(r'qov: runtime .*: loaded'),
+                'qov: VM option -Xmx64m', 'qov: virtual machine created',
+                re.compile(r'qov: java\.vm\.version "[^"]+" read as \d+\.\d+, minjre 1\.6: enough'),
+                re.compile(r'qov: java\.specification\.version "\d+" read as \d+\.0, minjava 11\.0: enough'),
+                'qov: mainclass "probe.Ending" from the embedded configuration']),
+            ('a version too low', 'probe.Ending', ['--min-java', '99'], ['return'], '1', [
+                re.compile(r'qov: java\.specification\.version "\d+" read as \d+\.0, minjava 99\.0: too low')]),
+            # The archive traces the classes it could not find at level 2.
+            ('a missing main class at level 2', 'probe.Absent', [], [], '2', [
+                'qov: mainclass "probe.Absent" from the embedded configuration']),
+        ]
+        for i, (what, main_class, options, args, level, expected) in enumerate(cases):
+            with self.subTest(what):
+                executable = package(f'trace{i}', main_class, '--option', '-Xmx64m', *options)
+                self.assertTraced(run(executable, *args, env=environment(QOV_TRACE=level)), run(executable, *args),
+                                  expected)
+
+    def test_runtime_shipped_beside_the_executable(self):
+        executable = package('bundled', 'probe.Ending', '--runtime-dir', 'runtime')
+        runtime = executable.parent / 'runtime'
+        jlink = Path(JAVAC).resolve().parent / 'jlink'
+        subprocess.run([jlink, '--add-modules', 'java.base', '--strip-debug', '--no-header-files', '--no-man-pages',
+                        '--output', runtime], check=True, capture_output=True)
+        # No java on PATH and no runtime home: only the bundled runtime is reachable.
+        result = run(executable, 'return', env=environment(PATH='/qov-nowhere', QOV_TRACE='1'))
+        self.assertLaunch(result, 0, 'main returns\n')
+        self.assertIn(f'qov: runtime c: {runtime}/lib/server/libjvm.so: found', result.stderr.decode())
 
     def test_exit_status(self):
         text_file = work / 'not-a-library.so'

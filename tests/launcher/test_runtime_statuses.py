@@ -1,19 +1,22 @@
 #!/usr/bin/env python3
 """The launcher against runtime libraries that are not a usable Java runtime,
 natively on Linux and under Wine for windows-x64: none found, a file that
-does not load, a library without JNI_CreateJavaVM, and one whose
-JNI_CreateJavaVM records the options it receives and fails. Each gives its
-status and its one message line; the recorded options show the exact order
-and form of everything the launcher hands the VM. The packages are written
-here, straight from Python, so the Windows build needs no packager.
+does not load, a library for another architecture, a library without
+JNI_CreateJavaVM, and one whose JNI_CreateJavaVM records the options it
+receives and fails. Each gives its status and its one message line; the
+recorded options show the exact order and form of everything the launcher
+hands the VM, and the trace tells every step of the way. The packages are
+written here, straight from Python, so the Windows build needs no packager.
 Usage: test_runtime_statuses.py LAUNCHER INVALID_RUNTIME RECORDING_RUNTIME [RUNNER...]"""
+import re
 import shutil
 import sys
 import tempfile
 import unittest
 from pathlib import Path
 
-from launcher_fixtures import MESSAGES, LaunchAssertions, environment, run, write_package, zip_bytes
+from launcher_fixtures import (MESSAGES, LaunchAssertions, environment, foreign_library, run, write_package,
+                               zip_bytes)
 
 LAUNCHER, INVALID_RUNTIME, RECORDING_RUNTIME = sys.argv[1:4]
 RUNNER = sys.argv[4:]
@@ -21,6 +24,8 @@ WINDOWS = LAUNCHER.endswith('.exe')
 SUFFIX = '.exe' if WINDOWS else '.bin'
 SEPARATOR = ';' if WINDOWS else ':'
 CHINESE_ENCODING = 'gbk' if WINDOWS else 'utf-8'  # Wine's ANSI code page for Chinese is 936
+LIBRARY_NAME = 'jvm.dll' if WINDOWS else 'libjvm.so'
+FOREIGN = 'PE x86' if WINDOWS else 'ELF 32-bit x86'  # what the trace calls foreign_library's header
 
 
 def native(path):
@@ -44,9 +49,17 @@ class RuntimeStatuses(LaunchAssertions, unittest.TestCase):
     def run_package(self, executable, **settings):
         return run(executable, env=environment(**settings), runner=RUNNER)
 
+    def runtime_home(self):
+        """A runtime home whose library is the recording stand-in, for the "e" method."""
+        home = self.dir / 'jdk'
+        home.mkdir(exist_ok=True)
+        shutil.copy(RECORDING_RUNTIME, home / LIBRARY_NAME)
+        return home
+
     def test_each_failure_has_its_status_and_message(self):
         text_file = self.dir / 'not-a-runtime.dll'
         text_file.write_text('not a library\n')
+        foreign = foreign_library(self.dir / f'foreign-{LIBRARY_NAME}', WINDOWS)
         chinese = 'Java 运行环境未找到。'
         # (what, configuration lines, environment, status, message, encoding)
         cases = [
@@ -57,6 +70,11 @@ class RuntimeStatuses(LaunchAssertions, unittest.TestCase):
             ('found, but not loadable', [f'jvmdll {native(text_file)}'], {}, 1, MESSAGES[1], 'utf-8'),
             ('no JNI_CreateJavaVM', [f'jvmdll {native(INVALID_RUNTIME)}'], {}, 2, MESSAGES[2], 'utf-8'),
             ('JNI_CreateJavaVM fails', [f'jvmdll {native(RECORDING_RUNTIME)}'], {}, 4, MESSAGES[4], 'utf-8'),
+            # A library for another architecture is passed over for the next method's.
+            ('another architecture, then a runtime', [f'jvmdll {native(foreign)}', 'jre_order ce'],
+             dict(JAVA_HOME=native(self.runtime_home())), 4, MESSAGES[4], 'utf-8'),
+            ('nothing but another architecture', [f'jvmdll {native(foreign)}', 'jre_order ce'], {}, 2, MESSAGES[2],
+             'utf-8'),
         ]
         for what, configuration, settings, status, message, encoding in cases:
             with self.subTest(what):
@@ -96,6 +114,63 @@ class RuntimeStatuses(LaunchAssertions, unittest.TestCase):
                         *options, '-Djava.class.path=' + SEPARATOR.join(class_path).format(exe=path),
                         f'-Dqov.app.path={path}', f'-Dapplication.home={home}',
                         '-Djava.protocol.handler.pkgs=com.morvelan', *agent])])
+
+    def test_trace_tells_what_the_launch_did(self):
+        text_file = self.dir / 'not-a-runtime.dll'
+        text_file.write_text('not a library\n')
+        foreign = foreign_library(self.dir / f'foreign-{LIBRARY_NAME}', WINDOWS)
+        home = self.runtime_home()
+        executable = self.dir / f'app{SUFFIX}'
+        stem, side_file = native(self.dir / 'app'), self.dir / 'app.cfg'
+        recording, jdk_library = native(RECORDING_RUNTIME), native(home / LIBRARY_NAME)
+        # (what, configuration lines, side file, environment, trace lines expected in this order)
+        cases = [
+            ('no side file, nothing configured', ['jre_order c'], None, {}, [
+                f'qov: executable {native(executable)}',
+                f'qov: no side file: neither {stem}.cfg nor {stem}.config opens',
+                re.compile(r'qov: embedded configuration: \d+ bytes'),
+                'qov: option is not set', 'qov: jre_order "c" from the embedded configuration',
+                'qov: jvmdll is not set',
+                'qov: runtime c: no library configured', 'qov: runtime: none found (order c)']),
+            ('a side file, options and a runtime that loads',
+             [f'jvmdll {recording}', 'option -Xmx256m', 'property a=%QOV_TEST_VALUE%'], 'option -Xss1m\r\n',
+             dict(QOV_TEST_VALUE='1'), [
+                 f'qov: side file {native(side_file)}: 15 bytes',
+                 'qov: option "-Xss1m" from the side file',
+                 'qov: option "-Xmx256m" from the embedded configuration',
+                 'qov: property "a=1" from the embedded configuration',
+                 f'qov: jvmdll "{recording}" from the embedded configuration',
+                 f'qov: runtime c: {recording}: found', f'qov: runtime {recording}: loaded',
+                 'qov: VM option -Xss1m', 'qov: VM option -Xmx256m', 'qov: VM option -Da=1',
+                 f'qov: VM option -Djava.class.path={native(executable)}',
+                 re.compile(r'qov: JNI_CreateJavaVM failed with -?\d+')]),
+            ('the side file\'s library is for another architecture; a runtime follows',
+             ['jvmdll missing.dll', 'jre_order cie'], f'jvmdll {native(foreign)}\r\n', dict(JAVA_HOME=native(home)), [
+                 f'qov: jvmdll "{native(foreign)}" from the side file',
+                 f'qov: runtime c: {native(foreign)}: built for another architecture ({FOREIGN}), passed over',
+                 'qov: runtime i: the system records none',
+                 'qov: runtime e: JRE_HOME is not set',
+                 f'qov: runtime e: {jdk_library}: found', f'qov: runtime {jdk_library}: loaded']),
+            ('a configured library that is missing', ['jvmdll missing.dll', 'jre_order c'], None, {}, [
+                f'qov: runtime c: {native(self.dir / "missing.dll")}: missing', 'qov: runtime: none found (order c)']),
+            ('a library without JNI_CreateJavaVM', [f'jvmdll {native(INVALID_RUNTIME)}'], None, {}, [
+                f'qov: runtime {native(INVALID_RUNTIME)}: loaded, but has no JNI_CreateJavaVM']),
+            ('a file that does not load', [f'jvmdll {native(text_file)}'], None, {}, [
+                f'qov: runtime c: {native(text_file)}: found', f'qov: runtime {native(text_file)}: cannot be loaded']),
+        ]
+        for what, configuration, side, settings, expected in cases:
+            with self.subTest(what):
+                self.package(*configuration)
+                side_file.unlink(missing_ok=True)
+                if side:
+                    side_file.write_bytes(side.encode())
+                untraced = self.run_package(executable, **settings)
+                for level in ('1', '2'):
+                    self.assertTraced(self.run_package(executable, QOV_TRACE=level, **settings), untraced, expected)
+                switched_off = self.run_package(executable, QOV_TRACE='0', **settings)
+                self.assertEqual(switched_off.stderr, untraced.stderr)
+                self.assertTraced(switched_off, untraced, [])
+
 
 if __name__ == '__main__':
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -82,8 +82,8 @@ class PackageTest(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.dir)
 
-    def pack(self, *args, output='app', main_jar=APP_JAR, main_class=MAIN_CLASS, launcher=None):
-        result = run('--main-jar', main_jar, '--main-class', main_class, '--target', 'linux-x86_64',
+    def pack(self, *args, output='app', main_jar=APP_JAR, main_class=MAIN_CLASS, launcher=None, target='linux-x86_64'):
+        result = run('--main-jar', main_jar, '--main-class', main_class, '--target', target,
                      '--launcher', launcher or self.launcher, '-o', self.dir / output, *args)
         return result, self.dir / output
 
@@ -147,6 +147,24 @@ class Packaging(PackageTest):
                 self.assertEqual(self.pack(*args, output='again')[0].returncode, 0)
                 self.assertEqual((self.dir / 'again').read_bytes(), data, 'packages are reproducible')
 
+    def test_minimum_java_and_bundled_runtime(self):
+        # (what, options, target, configuration after the mainclass line)
+        cases = [
+            ('the Java version', ['--min-java', '11'], 'linux-x86_64', b'minjava 11\r\n'),
+            ('both minimums', ['--min-java', '1.8', '--minjre', '1.6'], 'linux-x86_64',
+             b'minjre 1.6\r\nminjava 1.8\r\n'),
+            ('a runtime for Linux', ['--runtime-dir', 'runtime/'], 'linux-x86_64',
+             b'jvmdll runtime/lib/server/libjvm.so\r\n'),
+            ('a runtime for Windows', ['--runtime-dir', 'app/jre', '--jre-order', 'c'], 'windows-x86',
+             b'jvmdll app\\jre\\bin\\server\\jvm.dll\r\njre_order c\r\n'),
+        ]
+        for what, args, target, configuration in cases:
+            with self.subTest(what):
+                result, package = self.pack(*args, target=target)
+                self.assertEqual((result.returncode, result.stderr), (0, ''))
+                self.assertEqual(read_archive(package.read_bytes())[2],
+                                 b'mainclass com.example.hello.Main\r\n' + configuration)
+
     def test_list_reads_back_configuration_and_entries(self):
         result, package = self.pack('--lib', LIB_JAR, '--minjre', '1.6', '--option', '-Xmx64m')
         self.assertEqual(result.returncode, 0)
@@ -204,6 +222,8 @@ class Packaging(PackageTest):
             ('end record signature', {}, ['--property', 'a=PK\x05\x06'], 'control character'),
             ('malformed minjre', {}, ['--minjre', '17.'], 'a version of the form'),
             ('minjre without a number', {}, ['--minjre', 'latest'], 'a version of the form'),
+            ('malformed min-java', {}, ['--min-java', '1.'], '--min-java needs a version of the form'),
+            ('an absolute runtime directory', {}, ['--runtime-dir', '/opt/jre'], 'relative to the executable'),
             ('output is the main jar', dict(main_jar=self.jar('app.jar', {'a': 'b'}), output='app.jar'), [],
              'also an input'),
             ('output is the launcher', dict(output='launcher'), [], 'also an input'),
@@ -231,6 +251,7 @@ class Packaging(PackageTest):
             ('unknown target', [*required[:5], 'windows-arm64', '-o', 'x'], 'unknown target'),
             ('single option twice', [*required, '--output', 'y'], 'more than once'),
             ('--list with more', ['--list', APP_JAR, '--store-jars'], 'nothing else'),
+            ('two runtime libraries', [*required, '--jvmdll', 'jvm.dll', '--runtime-dir', 'jre'], 'give one'),
             ('nothing at all', [], 'nothing to do'),
         ]
         for what, args, message in cases:

@@ -7,7 +7,6 @@
 
 #include "jre/jvm_library_search.h"
 #include "platform/java_runtime.h"
-#include "tests/support/embedded_configuration.h"
 #include "tests/support/environment.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/text.h"
@@ -23,10 +22,7 @@ TEST(SystemJava, DefaultOrderFindsTheInstalledRuntime) {
   test::ScopedEnvironment environment;
   environment.set("JRE_HOME", nullptr);
   environment.set("JAVA_HOME", nullptr);
-  test::ScratchDirectory dir;
-  const std::string exe = dir.write("tool", test::executableWithConfiguration(""));
-  const CLauncherConfig config(exe.c_str());
-  EXPECT_EQ(text(findJvmLibrary(config)), QOV_TEST_JDK_HOME "/lib/server/libjvm.so");
+  EXPECT_EQ(text(findJvmLibrary(CTextBuffer(), CTextBuffer()).library), QOV_TEST_JDK_HOME "/lib/server/libjvm.so");
 }
 
 TEST(SystemJava, JavaOnPathLeadsThroughItsLinksToTheRuntime) {
@@ -59,12 +55,13 @@ TEST(SystemJava, JavaOnPathLeadsThroughItsLinksToTheRuntime) {
     }
     test::ScopedEnvironment environment;
     environment.set("PATH", dir.file("links").c_str());
-    if (!c.expected && !platform::registeredRuntimeLibrary(platform::kJavaSoftRuntimeKey).empty()) {
+    const CTextBuffer found = searchRecordedRuntimes(platform::RuntimeRecord::kSystemJava);
+    if (!c.expected && !found.empty()) {
       continue;  // the distribution's default-java answers instead
     }
     const std::string expected = c.expected ? (fs::canonical(dir.path()) / "runtime" / c.expected).string() : "";
-    EXPECT_EQ(text(queryRegistryRuntime(CTextBuffer(platform::kJavaSoftRuntimeKey))), expected) << c.what;
-    EXPECT_EQ(text(queryRegistryRuntime(CTextBuffer(platform::kIbmRuntimeKey))), "") << c.what;
+    EXPECT_EQ(text(found), expected) << c.what;
+    EXPECT_EQ(text(searchRecordedRuntimes(platform::RuntimeRecord::kIbmJava)), "") << c.what;
   }
 }
 

@@ -2,11 +2,18 @@
 
 #include <filesystem>
 
+#include "tests/support/environment.h"
+
 namespace qov::test {
+
+class SystemRuntime::Record {
+public:
+  ScopedEnvironment environment;
+};
 
 // Without PATH there is no java command; only the distribution's
 // default-java link is left, which a test cannot hide.
-SystemRuntime::SystemRuntime() { m_environment.set("PATH", nullptr); }
+SystemRuntime::SystemRuntime() : m_record(std::make_unique<Record>()) { m_record->environment.set("PATH", nullptr); }
 
 SystemRuntime::~SystemRuntime() = default;
 
@@ -19,7 +26,7 @@ void SystemRuntime::install(const ScratchDirectory& dir) {
   dir.write("runtime/lib/server/libjvm.so", "");
   fs::create_directories(dir.file("links"));
   fs::create_symlink(java, dir.file("links/java"));
-  m_environment.set("PATH", ("/qov-missing-directory::" + dir.file("links")).c_str());
+  m_record->environment.set("PATH", ("/qov-missing-directory::" + dir.file("links")).c_str());
   m_library = (fs::canonical(dir.path()) / "runtime/lib/server/libjvm.so").string();
 }
 

@@ -1,19 +1,24 @@
 #include "tests/jre/system_runtime.h"
 
-#include "platform/java_runtime.h"
-#include "platform/path.h"
-#include "tests/jre/win32/machine_registry.h"
+#include "tests/jre/win32/private_machine_registry.h"
 
 namespace qov::test {
 
-SystemRuntime::SystemRuntime() { deleteMachineKey(platform::kJavaSoftRuntimeKey); }
+class SystemRuntime::Record {
+public:
+  PrivateMachineRegistry registry;
+};
 
-SystemRuntime::~SystemRuntime() { deleteMachineKey(platform::kJavaSoftRuntimeKey); }
+// The private registry starts empty: no runtime is recorded.
+SystemRuntime::SystemRuntime() : m_record(std::make_unique<Record>()) {}
+
+SystemRuntime::~SystemRuntime() = default;
 
 void SystemRuntime::install(const ScratchDirectory& dir) {
   m_library = dir.write("jre6/bin/client/jvm.dll", "");
-  writeMachineValue(platform::kJavaSoftRuntimeKey, "CurrentVersion", "1.6");
-  writeMachineValue(std::string(platform::kJavaSoftRuntimeKey) + "\\1.6", "RuntimeLib", m_library);
+  const std::string key = "SOFTWARE\\JavaSoft\\Java Runtime Environment";
+  m_record->registry.write(key, "CurrentVersion", "1.6");
+  m_record->registry.write(key + "\\1.6", "RuntimeLib", m_library);
 }
 
 }  // namespace qov::test
