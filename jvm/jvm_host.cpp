@@ -88,8 +88,10 @@ int32_t CJvmHost::createVm(const char* libraryPath) {
 }
 
 bool CJvmHost::querySystemProperty(const char* name, CTextBuffer& out) {
-  JNIEnv* env = jniEnv;
-  if (!env) return false;
+  return jniEnv && qov::querySystemProperty(jniEnv, name, out);
+}
+
+bool querySystemProperty(JNIEnv* env, const char* name, CTextBuffer& out) {
   LocalRef system(env, env->FindClass("java/lang/System"));
   if (!system.get()) {
     checkException(env, false);

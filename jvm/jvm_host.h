@@ -17,6 +17,11 @@ namespace qov {
 // set, clear it and return true. Otherwise false.
 bool checkException(JNIEnv* env, bool describe);
 
+// The system property name of the VM env belongs to, converted into out.
+// False when it cannot be asked for; out is left alone when the property is
+// not set.
+bool querySystemProperty(JNIEnv* env, const char* name, CTextBuffer& out);
+
 // True when the pending exception is an instance of className; the exception
 // stays pending either way.
 bool pendingExceptionIs(JNIEnv* env, const char* className);

@@ -5,7 +5,7 @@
 #include "jre/jvm_library_search.h"
 #include "jvm/launch_status.h"
 #include "launcher/messages.h"
-#include "launcher/minimum_version.h"
+#include "jvm/java_version.h"
 #include "launcher/support_classes.h"
 
 namespace qov {

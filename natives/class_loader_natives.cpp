@@ -4,13 +4,14 @@
 // in the archive appended to the executable, which the launcher opened.
 #include <jni.h>
 
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "archive/archive_manager.h"
 #include "base/trace.h"
+#include "jvm/java_version.h"
+#include "jvm/jvm_host.h"
 #include "jvm/local_ref.h"
 #include "natives/entry_array.h"
 #include "natives/java_text.h"
@@ -36,32 +37,15 @@ bool locationOf(jlong bits, Location& where) {
   return g_archiveManager.isValid(where);
 }
 
-// The Java feature release: "1.8" is 8, "17" and "17.0.2" are 17.
-int32_t featureRelease(const CTextBuffer& version) {
-  const char* text = version.c_str();
-  if (text[0] == '1' && text[1] == '.') text += 2;
-  return int32_t(std::strtol(text, nullptr, 10));
-}
-
 // Multi-release jars serve the versions of the running Java: told to the
 // archives before the first lookup, whichever thread makes it.
 void ensureReleaseKnown(JNIEnv* env) {
   static std::once_flag known;
   std::call_once(known, [env] {
-    LocalRef system(env, env->FindClass("java/lang/System"));
-    const jmethodID getProperty =
-        system.get() ? env->GetStaticMethodID(system.as<jclass>(), "getProperty",
-                                              "(Ljava/lang/String;)Ljava/lang/String;")
-                     : nullptr;
-    LocalRef key(env, getProperty ? env->NewStringUTF("java.specification.version") : nullptr);
-    LocalRef value(env, key.get() ? env->CallStaticObjectMethod(system.as<jclass>(), getProperty, key.get())
-                                  : nullptr);
     CTextBuffer version;
-    if (env->ExceptionCheck() || !value.get() || !utf8Of(env, value.as<jstring>(), version)) {
-      env->ExceptionClear();  // then no versioned entries are served
-      return;
+    if (querySystemProperty(env, "java.specification.version", version)) {
+      g_archiveManager.setRelease(parseJavaVersion(version.c_str()).major);
     }
-    g_archiveManager.setRelease(featureRelease(version));
   });
 }
 

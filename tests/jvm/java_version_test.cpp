@@ -1,4 +1,4 @@
-#include "launcher/minimum_version.h"
+#include "jvm/java_version.h"
 
 #include <gtest/gtest.h>
 

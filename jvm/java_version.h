@@ -1,5 +1,5 @@
-// The minimum-version rules: a version text read as major.minor and
-// compared with the running VM's.
+// Java version texts read as major.minor, as the minimum-version rules and
+// the multi-release jars compare them.
 #pragma once
 
 #include <cstdint>
