@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tools/pack_error.h"
+#include "tools/version_resource.h"
 
 namespace qov {
 
@@ -36,6 +37,9 @@ const OptionSpec kOptionSpecs[] = {
     {"--output", &CPackOptions::output, nullptr, nullptr},
     {"--store-jars", nullptr, nullptr, &CPackOptions::storeJars},
     {"--list", &CPackOptions::listPath, nullptr, nullptr},
+    {"--icon", &CPackOptions::icon, nullptr, nullptr},
+    {"--version-info", nullptr, &CPackOptions::versionInfo, nullptr},
+    {"--gui", nullptr, nullptr, &CPackOptions::windowed},
 };
 
 const OptionSpec* findSpec(const std::string& name) {
@@ -94,7 +98,8 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
 
   if (!options.listPath.empty()) {
     const bool alone = given.size() == 1 && options.libraries.empty() && options.jvmOptions.empty() &&
-                       options.properties.empty() && options.classPaths.empty() && !options.storeJars;
+                       options.properties.empty() && options.classPaths.empty() && !options.storeJars &&
+                       options.versionInfo.empty() && !options.windowed;
     if (!alone) throw CUsageError("--list takes a package and nothing else");
     options.action = CPackOptions::Action::List;
     return options;
@@ -114,7 +119,33 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
                    [&](const char* t) { return options.target == t; })) {
     throw CUsageError("unknown target '" + options.target + "' (linux-x86_64, windows-x86 or windows-x64)");
   }
+  const bool windowsOnly = !options.icon.empty() || !options.versionInfo.empty() || options.windowed;
+  if (windowsOnly && options.target.rfind("windows", 0) != 0) {
+    throw CUsageError("--icon, --version-info and --gui apply to the Windows targets only");
+  }
+  versionTexts(options);  // refuses unknown and repeated keys now
   return options;
+}
+
+std::vector<std::pair<std::string, std::string>> versionTexts(const CPackOptions& options) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const std::string& item : options.versionInfo) {
+    const size_t equals = item.find('=');
+    const std::string key = item.substr(0, equals);
+    if (equals == std::string::npos || equals + 1 == item.size()) {
+      throw CUsageError("--version-info needs KEY=VALUE, not '" + item + "'");
+    }
+    if (std::none_of(std::begin(kVersionInfoKeys), std::end(kVersionInfoKeys), [&](const char* k) { return key == k; })) {
+      std::string known;
+      for (const char* k : kVersionInfoKeys) known += std::string(known.empty() ? "" : ", ") + k;
+      throw CUsageError("unknown --version-info key '" + key + "' (" + known + ")");
+    }
+    for (const auto& given : texts) {
+      if (given.first == key) throw CUsageError("--version-info " + key + " is given more than once");
+    }
+    texts.emplace_back(key, item.substr(equals + 1));
+  }
+  return texts;
 }
 
 const char* packUsage() {
@@ -138,10 +169,20 @@ archive of APP.jar, the launcher's Java support classes and the libraries
   --jvmdll PATH        the Java runtime library to try first
   --jre-order LETTERS  the order of the runtime search methods (default csie)
   --target TARGET      linux-x86_64, windows-x86 or windows-x64
-  --launcher FILE      the launcher image to put first; by default the
-                       launcher built for TARGET in the same build tree as
-                       this tool: build/TARGET/launcher/qov (qov.exe for the
-                       Windows targets)
+  --launcher FILE      the launcher image to put first; by default the one
+                       for TARGET installed beside this tool, in
+                       ../share/qov/launchers/TARGET/, or else the one built
+                       in the same build tree: build/TARGET/launcher/; qov,
+                       or qov.exe and qovw.exe for the Windows targets
+  --gui                (Windows) the windowed launcher, qovw.exe: no console
+                       window; a launch failure shows a message box
+  --icon FILE.ico      (Windows) the icon the executable shows
+  --version-info KEY=TEXT
+                       (Windows) a version detail; repeatable; KEY one of
+                       FileDescription, ProductName, CompanyName,
+                       FileVersion, ProductVersion, LegalCopyright,
+                       OriginalFilename; versions of up to four numbers
+                       (1.2.3) also give the numeric versions
   --store-jars         store the jars uncompressed (they are compressed
                        already) instead of deflating them
   -o, --output FILE    the executable to write; it appears only when complete
