@@ -14,9 +14,9 @@ using zip::readU32;
 using zip::writeU16;
 using zip::writeU32;
 
-constexpr size_t kHeaderSize = 6;      // reserved, type, count
-constexpr size_t kFileEntrySize = 16;  // ends in the image's offset in the file
-constexpr size_t kGroupEntrySize = 14; // ends in the image's resource id
+constexpr size_t kHeaderSize = 6;       // reserved, type, count
+constexpr size_t kFileEntrySize = 16;   // ends in the image's offset in the file
+constexpr size_t kGroupEntrySize = 14;  // ends in the image's resource id
 constexpr uint16_t kTypeIcon = 1;
 constexpr uint32_t kBitmapInfoHeaderSize = 40;
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -135,7 +135,8 @@ std::vector<std::pair<std::string, std::string>> versionTexts(const CPackOptions
     if (equals == std::string::npos || equals + 1 == item.size()) {
       throw CUsageError("--version-info needs KEY=VALUE, not '" + item + "'");
     }
-    if (std::none_of(std::begin(kVersionInfoKeys), std::end(kVersionInfoKeys), [&](const char* k) { return key == k; })) {
+    const auto isKey = [&](const char* k) { return key == k; };
+    if (std::none_of(std::begin(kVersionInfoKeys), std::end(kVersionInfoKeys), isKey)) {
       std::string known;
       for (const char* k : kVersionInfoKeys) known += std::string(known.empty() ? "" : ", ") + k;
       throw CUsageError("unknown --version-info key '" + key + "' (" + known + ")");

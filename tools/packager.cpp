@@ -87,7 +87,8 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
   std::string launcherPath = options.launcher;
   if (launcherPath.empty()) {
     const std::vector<std::string> candidates = defaultLaunchers(options.target, options.windowed);
-    const auto found = std::find_if(candidates.begin(), candidates.end(), [](const std::string& c) { return fs::exists(c); });
+    const auto found =
+        std::find_if(candidates.begin(), candidates.end(), [](const std::string& c) { return fs::exists(c); });
     if (found == candidates.end()) {
       throw CPackError("no launcher for " + options.target + " at " + candidates[0] + " or " + candidates[1] +
                        " (install or build it, or give --launcher)");
@@ -136,7 +137,8 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
   const bool added = !withResources.empty();
 
   COutputFile out(options.output);
-  out.write(added ? withResources.data() : launcher->bytes.data(), added ? withResources.size() : launcher->bytes.size());
+  out.write(added ? withResources.data() : launcher->bytes.data(),
+            added ? withResources.size() : launcher->bytes.size());
   CZipWriter zip(out);
   const uint16_t jarMethod = options.storeJars ? zip::kMethodStored : zip::kMethodDeflated;
   zip.add(mainJar->fileName, mainJar->bytes.data(), mainJar->bytes.size(), jarMethod);

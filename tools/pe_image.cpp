@@ -42,8 +42,11 @@ std::string hex(uint32_t v) {
 
 }  // namespace
 
-CPeImage::CPeImage(const uint8_t* data, size_t size, const std::string& name) : m_bytes(data, data + size), m_name(name) {
-  const auto fail = [&](const std::string& why) { throw CPackError(name + " is not a usable Windows program image: " + why); };
+CPeImage::CPeImage(const uint8_t* data, size_t size, const std::string& name)
+    : m_bytes(data, data + size), m_name(name) {
+  const auto fail = [&](const std::string& why) {
+    throw CPackError(name + " is not a usable Windows program image: " + why);
+  };
   if (size < 64 || data[0] != 'M' || data[1] != 'Z') fail("no MZ header");
   const uint64_t signature = readU32(data + 0x3C);
   if (signature + 24 > size || std::memcmp(data + signature, "PE\0\0", 4) != 0) fail("no PE header");
@@ -90,7 +93,9 @@ void CPeImage::readSections() {
 uint32_t CPeImage::optionalU32(size_t offset) const { return readU32(m_bytes.data() + m_optionalHeader + offset); }
 
 size_t CPeImage::directoryEntry(int index) const {
-  if (uint32_t(index) >= m_directoryCount) throw CPackError(m_name + " has no data directory entry " + std::to_string(index));
+  if (uint32_t(index) >= m_directoryCount) {
+    throw CPackError(m_name + " has no data directory entry " + std::to_string(index));
+  }
   return m_directories + size_t(index) * 8;
 }
 
@@ -112,7 +117,9 @@ const uint8_t* CPeImage::at(uint32_t address, uint32_t size) const {
 
 uint32_t CPeImage::nextSectionAddress() const {
   uint64_t end = m_sizeOfHeaders;
-  for (const Section& s : m_sections) end = std::max(end, uint64_t(s.virtualAddress) + std::max(s.virtualSize, s.rawSize));
+  for (const Section& s : m_sections) {
+    end = std::max(end, uint64_t(s.virtualAddress) + std::max(s.virtualSize, s.rawSize));
+  }
   end = alignUp(end, m_sectionAlignment);
   if (end > 0xFFFFFFFFu) throw CPackError(m_name + " has no address left for another section");
   return uint32_t(end);
@@ -137,8 +144,10 @@ void CPeImage::appendSection(const char* name, const std::vector<uint8_t>& conte
   const uint32_t previous = directoryAddress(directory);
   for (const Section& s : m_sections) {
     uint8_t* sectionName = m_bytes.data() + s.header;
-    const bool holdsPrevious = previous >= s.virtualAddress && previous - s.virtualAddress < std::max(s.virtualSize, s.rawSize);
-    if (holdsPrevious && nameLength < 8 && std::memcmp(sectionName, name, nameLength) == 0 && sectionName[nameLength] == 0) {
+    const bool holdsPrevious =
+        previous >= s.virtualAddress && previous - s.virtualAddress < std::max(s.virtualSize, s.rawSize);
+    if (holdsPrevious && nameLength < 8 && std::memcmp(sectionName, name, nameLength) == 0 &&
+        sectionName[nameLength] == 0) {
       sectionName[nameLength] = '0';  // ".rsrc" becomes ".rsrc0": one section keeps the name, the one in use
     }
   }

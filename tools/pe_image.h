@@ -61,9 +61,9 @@ private:
 
   std::vector<uint8_t> m_bytes;
   std::string m_name;
-  size_t m_fileHeader = 0;      // the COFF header, after "PE\0\0"
+  size_t m_fileHeader = 0;  // the COFF header, after "PE\0\0"
   size_t m_optionalHeader = 0;
-  size_t m_directories = 0;     // the data directory, inside the optional header
+  size_t m_directories = 0;  // the data directory, inside the optional header
   uint32_t m_directoryCount = 0;
   size_t m_sectionTable = 0;
   uint32_t m_sizeOfHeaders = 0;

@@ -85,7 +85,9 @@ bool readNumericVersion(const std::string& text, uint16_t (&parts)[4]) {
   for (int part = 0; part < 4; ++part) {
     uint32_t value = 0;
     const size_t start = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 5) value = value * 10 + uint32_t(text[i++] - '0');
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 5) {
+      value = value * 10 + uint32_t(text[i++] - '0');
+    }
     if (i == start || value > 0xFFFF) return false;
     read[part] = uint16_t(value);
     if (i == text.size()) {
@@ -125,6 +127,8 @@ std::vector<uint8_t> versionResource(const std::vector<std::pair<std::string, st
   Bytes fixed(52);
   const auto [fileHigh, fileLow] = numericVersion(textOf("FileVersion"));
   const auto [productHigh, productLow] = numericVersion(textOf("ProductVersion"));
+  // Signature, structure version, file and product versions, flags mask and
+  // flags, operating system, file type and subtype, date.
   const uint32_t fields[] = {kFixedInfoSignature, kFixedInfoVersion, fileHigh, fileLow, productHigh, productLow,
                              kFlagsMask, 0, kWindowsNt32, kApplication, 0, 0, 0};
   for (size_t i = 0; i < std::size(fields); ++i) writeU32(fixed.data() + 4 * i, fields[i]);

@@ -169,11 +169,16 @@ TEST(VersionResource, ReadsNumericVersions) {
     uint16_t parts[4];
   };
   const Case cases[] = {
-      {"1.2.3", true, {1, 2, 3, 0}},  {"10.0.19041.1", true, {10, 0, 19041, 1}},
-      {"65535", true, {65535, 0, 0, 0}}, {"65536", false, {}},
-      {"1.2.3.4.5", false, {}},       {"1..2", false, {}},
-      {"1.2.", false, {}},             {"", false, {}},
-      {"1.2-beta", false, {}},         {"v1", false, {}},
+      {"1.2.3", true, {1, 2, 3, 0}},
+      {"10.0.19041.1", true, {10, 0, 19041, 1}},
+      {"65535", true, {65535, 0, 0, 0}},
+      {"65536", false, {}},
+      {"1.2.3.4.5", false, {}},
+      {"1..2", false, {}},
+      {"1.2.", false, {}},
+      {"", false, {}},
+      {"1.2-beta", false, {}},
+      {"v1", false, {}},
       {"000001", false, {}},
   };
   for (const Case& c : cases) {
