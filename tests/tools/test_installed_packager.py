@@ -89,7 +89,8 @@ class InstalledPackager(unittest.TestCase):
 
     def test_release_archive(self):
         linux = BUILDS / 'linux-x86_64'
-        subprocess.run(['cpack', '--config', linux / 'CPackConfig.cmake', '-B', self.dir], check=True,
+        cpack = Path(CMAKE).with_name('cpack')
+        subprocess.run([cpack, '--config', linux / 'CPackConfig.cmake', '-B', self.dir], check=True,
                        capture_output=True, cwd=self.dir)
         [archive] = self.dir.glob('qov-*-linux-x86_64.tar.gz')
         with tarfile.open(archive) as tar:
