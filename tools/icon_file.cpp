@@ -2,17 +2,12 @@
 
 #include <cstring>
 
-#include "archive/zip_format.h"
+#include "base/little_endian.h"
 #include "platform/file.h"
 #include "tools/pack_error.h"
 
 namespace qov {
 namespace {
-
-using zip::readU16;
-using zip::readU32;
-using zip::writeU16;
-using zip::writeU32;
 
 constexpr size_t kHeaderSize = 6;       // reserved, type, count
 constexpr size_t kFileEntrySize = 16;   // ends in the image's offset in the file

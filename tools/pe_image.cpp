@@ -4,16 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "archive/zip_format.h"
+#include "base/little_endian.h"
 #include "tools/pack_error.h"
 
 namespace qov {
 namespace {
-
-using zip::readU16;
-using zip::readU32;
-using zip::writeU16;
-using zip::writeU32;
 
 constexpr uint16_t kMagicPe32 = 0x10B;
 constexpr uint16_t kMagicPe32Plus = 0x20B;

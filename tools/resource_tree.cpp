@@ -2,17 +2,12 @@
 
 #include <set>
 
-#include "archive/zip_format.h"
+#include "base/little_endian.h"
 #include "tools/pack_error.h"
 #include "tools/pe_image.h"
 
 namespace qov {
 namespace {
-
-using zip::readU16;
-using zip::readU32;
-using zip::writeU16;
-using zip::writeU32;
 
 constexpr uint32_t kHighBit = 0x80000000;  // a name (in the key) or a table (in the offset)
 constexpr size_t kTableSize = 16;

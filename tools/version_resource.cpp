@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "archive/zip_format.h"
+#include "base/little_endian.h"
 #include "platform/text_encoding.h"
 #include "tools/pack_error.h"
 
@@ -13,9 +13,6 @@ const char* const kVersionInfoKeys[kVersionInfoKeyCount] = {
     "OriginalFilename"};
 
 namespace {
-
-using zip::writeU16;
-using zip::writeU32;
 
 constexpr uint16_t kBinary = 0;
 constexpr uint16_t kText = 1;

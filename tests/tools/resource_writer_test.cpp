@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "archive/zip_format.h"
+#include "base/little_endian.h"
 #include "tools/pack_error.h"
 #include "tools/pe_image.h"
 #include "tools/resource_tree.h"
@@ -13,9 +13,6 @@
 namespace qov {
 namespace {
 
-using zip::readU32;
-using zip::writeU16;
-using zip::writeU32;
 
 // Where the small image keeps what the tests change.
 constexpr size_t kPe = 0x80;
