@@ -1,15 +1,21 @@
 import java.io.BufferedReader;
 import java.io.InputStreamReader;
+import java.lang.management.ManagementFactory;
+import java.lang.management.ThreadMXBean;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.atomic.AtomicInteger;
+import java.util.concurrent.atomic.AtomicLong;
 
 /**
  * Loads every class of the library jars (without initialising it) through
  * one class loader, its own, on the number of threads given: each thread takes
  * the next class from a shared list. Prints the counts and the time main
- * took, so runs on one and on two threads can be set side by side.
+ * took, so runs on one and on two threads can be set side by side; then, on
+ * a line of its own, how long the threads spent blocked on locks, which tells
+ * whether the loader lets them load at once even where the machine cannot
+ * run them at once.
  */
 public final class ParallelLoad {
   public static void main(String[] args) throws Exception {
@@ -24,7 +30,10 @@ public final class ParallelLoad {
         }
       }
     }
+    ThreadMXBean threadBean = ManagementFactory.getThreadMXBean();
+    threadBean.setThreadContentionMonitoringEnabled(true);
     AtomicInteger next = new AtomicInteger();
+    AtomicLong blockedMillis = new AtomicLong();
     AtomicInteger loaded = new AtomicInteger();
     AtomicInteger failed = new AtomicInteger();
     List<Thread> threads = new ArrayList<>();
@@ -38,6 +47,7 @@ public final class ParallelLoad {
             failed.incrementAndGet();
           }
         }
+        blockedMillis.addAndGet(threadBean.getThreadInfo(Thread.currentThread().getId()).getBlockedTime());
       });
       thread.start();
       threads.add(thread);
@@ -45,5 +55,6 @@ public final class ParallelLoad {
     for (Thread thread : threads) thread.join();
     long micros = (System.nanoTime() - start) / 1000;
     System.out.println("classes " + loaded + " failed " + failed + " micros " + micros);
+    System.out.println("blocked ms " + blockedMillis);
   }
 }
