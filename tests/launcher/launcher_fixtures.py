@@ -89,6 +89,16 @@ def write_package(path, image, entries, configuration):
     return Path(path)
 
 
+def write_side_file(executable, data):
+    """The side file of an executable (its last four characters replaced by
+    .cfg) holding data (text or bytes), with mode 0644 whatever the umask: the
+    launcher ignores a side file that others may write."""
+    path = Path(str(executable)[:-4] + '.cfg')
+    path.write_bytes(data if isinstance(data, bytes) else data.encode())
+    path.chmod(0o644)
+    return path
+
+
 def add_top_level_entries(package, entries):
     """Rewrites a package with entries added at the top level of its archive,
     keeping the image, the other entries and the configuration."""
@@ -111,10 +121,10 @@ def qov_pack(qov_pack_path, launcher, output, main_jar, main_class, *options):
     return Path(output)
 
 
-def run(executable, *args, env=None, runner=(), timeout=120):
+def run(executable, *args, env=None, runner=(), timeout=120, cwd=None):
     """Runs a packaged executable; stdout and stderr stay bytes."""
     return subprocess.run([*runner, str(executable), *args], capture_output=True, env=env or environment(),
-                          timeout=timeout)
+                          timeout=timeout, cwd=cwd)
 
 
 def foreign_library(path, windows):
