@@ -6,19 +6,28 @@ import os
 import re
 import struct
 import subprocess
+import sys
 import zipfile
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # keep the source tree clean of byte code
+SOURCE = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(SOURCE / 'cmake'))
+import string_table  # noqa: E402
+
 APPS = Path(__file__).resolve().parent / 'apps'
 
-MESSAGES = {
-    1: 'Java Runtime Environment not found.',
-    2: 'Java Runtime Environment not valid.',
-    4: 'Java Virtual Machine starts failed.',
-    6: 'Java virtual machine version {}.{} is too low, require {}.{} or higher.',
-    7: 'The main startup class could not be found.',
-    8: 'The main startup class is not valid, main method missing.',
-}
+
+def _messages(language):
+    """The launcher's messages by id, as launcher/messages.rc writes them."""
+    tables = string_table.parse(SOURCE / 'launcher' / 'messages.rc')
+    return {(block - 1) * 16 + index: text for (lang, block), entries in tables.items() if lang == language
+            for index, text in entries.items()}
+
+
+# In English and in Chinese; message 6 takes four numbers with %.
+MESSAGES = _messages(1033)
+CHINESE_MESSAGES = _messages(2052)
 
 # Variables that would change what the launcher or the JVM does behind the
 # tests' back: class paths, runtime homes, options the JVM picks up itself,

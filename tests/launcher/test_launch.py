@@ -13,9 +13,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from launcher_fixtures import (APPS, MESSAGES, LaunchAssertions, compile_java, environment, files_under, qov_pack,
-                               run, write_jar,
-                               write_side_file)
+from launcher_fixtures import (APPS, CHINESE_MESSAGES, MESSAGES, LaunchAssertions, compile_java, environment,
+                               files_under, qov_pack, run, write_jar, write_side_file)
 
 QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
 work = probe_jar = None
@@ -91,7 +90,7 @@ class Launch(LaunchAssertions, unittest.TestCase):
         runs = (0, 'main returns\n')
 
         def too_low(found, required):
-            return 6, MESSAGES[6].format(*found, *required) + '\n'
+            return 6, MESSAGES[6] % (*found, *required) + '\n'
 
         # (packager options, side-file line, expected status and output)
         cases = [
@@ -176,7 +175,7 @@ class Launch(LaunchAssertions, unittest.TestCase):
 
     def test_messages_follow_the_locale(self):
         executable = package('locale', 'probe.Ending', '--jre-order', 'c')
-        chinese = 'Java 运行环境未找到。'
+        chinese = CHINESE_MESSAGES[1]
         cases = [
             (dict(LANG='zh_CN.UTF-8'), chinese),
             (dict(LANG='C.UTF-8', LC_MESSAGES='zh_CN.UTF-8'), chinese),
