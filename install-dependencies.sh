@@ -3,15 +3,16 @@
 # nothing when all are present.
 # Usage: ./install-dependencies.sh [linux|all]   (default: all)
 #   linux  what the linux-x86_64 preset needs (the launcher, qov-pack, the example)
-#   all    also MinGW-w64, Wine, Clang, and the jars the benchmarks and the
-#          real-program tests load
+#   all    also MinGW-w64, Wine, Clang, the jars the benchmarks and the
+#          real-program tests load, and the readers and the virtual display
+#          the Windows tests use
 set -euo pipefail
 
 packages=(cmake ninja-build g++ zlib1g-dev googletest libbenchmark-dev openjdk-17-jdk-headless python3 libasm-java)
 if [ "${1:-all}" = all ]; then
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
              clang libclang-rt-dev libguava-java libcommons-lang3-java libcommons-io-java
-             antlr4 liblog4j2-java libjsonp-java)
+             antlr4 liblog4j2-java libjsonp-java icoutils unzip xvfb xauth xdotool)
 fi
 
 missing=()

@@ -200,6 +200,7 @@ bool CArchiveManager::openNextLocked() {
       continue;
     }
     CArchiveNode* opened = child.get();
+    trace(1, "nested archive %s opened: entries %d", opened->path().c_str(), int(opened->reader().entryCount()));
     m_nodes.put(number, std::move(child));
     parent.setChildNumber(slot, number);
     if (opened->nestedCount() > 0) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "base/little_endian.h"
+
 namespace qov::zip {
 
 constexpr uint32_t kEndRecordSignature = 0x06054B50;  // "PK", 5, 6
@@ -39,20 +41,6 @@ constexpr int32_t kMaxEntries = 65534;
 constexpr uint32_t kMax32 = 0xFFFFFFFE;
 // Where a reader looks for the end record: the record plus the longest comment.
 constexpr int32_t kEndRecordSearchSize = kEndRecordSize + kMaxCommentSize;
-
-inline uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline uint32_t readU32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline void writeU16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-inline void writeU32(uint8_t* p, uint32_t v) {
-  writeU16(p, uint16_t(v));
-  writeU16(p + 2, uint16_t(v >> 16));
-}
 
 // The position of the last end-record signature in the final `reach` bytes
 // of bytes[0, size) that leaves room for a whole record after it; -1 when

@@ -10,8 +10,6 @@
 
 namespace qov {
 
-using zip::readU16;
-using zip::readU32;
 
 namespace {
 

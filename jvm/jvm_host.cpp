@@ -35,10 +35,10 @@ bool checkException(JNIEnv* env, bool describe) {
 
 CJvmHost::~CJvmHost() {
   shutdown();
-  optionList.release();
+  m_options.release();
 }
 
-void CJvmHost::addOption(const char* text) { optionList.add(text); }
+void CJvmHost::addOption(const char* text) { m_options.add(text); }
 
 // "-agentpath:PATH=OPTIONS": a path with '=' in it cannot be given.
 void CJvmHost::nameSystemClassLoader(const char* agentPath, const char* className) {
@@ -51,23 +51,23 @@ void CJvmHost::nameSystemClassLoader(const char* agentPath, const char* classNam
 }
 
 int32_t CJvmHost::createVm(const char* libraryPath) {
-  jvmLibrary = platform::loadLibrary(libraryPath);
-  if (!jvmLibrary) {
+  m_jvmLibrary = platform::loadLibrary(libraryPath);
+  if (!m_jvmLibrary) {
     // An empty path is the search's "none found", traced there.
     if (libraryPath && *libraryPath) trace(1, "runtime %s: cannot be loaded", libraryPath);
     return status::kRuntimeNotFoundOrNotLoadable;
   }
-  auto create = reinterpret_cast<CreateJavaVmFunction>(platform::findSymbol(jvmLibrary, "JNI_CreateJavaVM"));
+  auto create = reinterpret_cast<CreateJavaVmFunction>(platform::findSymbol(m_jvmLibrary, "JNI_CreateJavaVM"));
   if (!create) {
     trace(1, "runtime %s: loaded, but has no JNI_CreateJavaVM", libraryPath);
     return status::kRuntimeInvalid;
   }
   trace(1, "runtime %s: loaded", libraryPath);
 
-  std::vector<JavaVMOption> options(size_t(optionList.count()));
-  for (int32_t i = 0; i < optionList.count(); ++i) {
-    trace(1, "VM option %s", optionList.at(i));
-    options[size_t(i)].optionString = const_cast<char*>(optionList.at(i));
+  std::vector<JavaVMOption> options(size_t(m_options.count()));
+  for (int32_t i = 0; i < m_options.count(); ++i) {
+    trace(1, "VM option %s", m_options.at(i));
+    options[size_t(i)].optionString = const_cast<char*>(m_options.at(i));
     options[size_t(i)].extraInfo = nullptr;
   }
   JavaVMInitArgs args;
@@ -75,12 +75,12 @@ int32_t CJvmHost::createVm(const char* libraryPath) {
   args.nOptions = jint(options.size());
   args.options = options.data();
   args.ignoreUnrecognized = JNI_TRUE;
-  const jint result = create(&javaVm, reinterpret_cast<void**>(&jniEnv), &args);
-  optionList.release();
+  const jint result = create(&m_javaVm, reinterpret_cast<void**>(&m_jniEnv), &args);
+  m_options.release();
   if (result != 0) {
     trace(1, "JNI_CreateJavaVM failed with %d", int(result));
-    javaVm = nullptr;
-    jniEnv = nullptr;
+    m_javaVm = nullptr;
+    m_jniEnv = nullptr;
     return status::kVmCreationFailed;
   }
   trace(1, "virtual machine created");
@@ -88,7 +88,7 @@ int32_t CJvmHost::createVm(const char* libraryPath) {
 }
 
 bool CJvmHost::querySystemProperty(const char* name, CTextBuffer& out) {
-  return jniEnv && qov::querySystemProperty(jniEnv, name, out);
+  return m_jniEnv && qov::querySystemProperty(m_jniEnv, name, out);
 }
 
 bool querySystemProperty(JNIEnv* env, const char* name, CTextBuffer& out) {
@@ -122,7 +122,7 @@ bool querySystemProperty(JNIEnv* env, const char* name, CTextBuffer& out) {
 }
 
 int32_t CJvmHost::runMainClass(const char* className, int32_t argc, char** argv, bool& mainThrew) {
-  JNIEnv* env = jniEnv;
+  JNIEnv* env = m_jniEnv;
   mainThrew = false;
   jclass found = loadClassThroughLoader(className);
   if (!found) found = findClassDirect(className);
@@ -164,7 +164,7 @@ int32_t CJvmHost::runMainClass(const char* className, int32_t argc, char** argv,
 // Through the support loader that the runtime made the system class loader,
 // or else through a new one, made the thread's context class loader.
 jclass CJvmHost::loadClassThroughLoader(const char* className) {
-  JNIEnv* env = jniEnv;
+  JNIEnv* env = m_jniEnv;
   // Every failure on this route is silent: the direct route reports instead.
   auto fail = [env]() -> jclass {
     checkException(env, false);
@@ -193,7 +193,7 @@ jclass CJvmHost::loadClassThroughLoader(const char* className) {
 }
 
 jobject CJvmHost::systemClassLoader() {
-  JNIEnv* env = jniEnv;
+  JNIEnv* env = m_jniEnv;
   LocalRef loaderClass(env, env->FindClass("java/lang/ClassLoader"));
   const jmethodID get = loaderClass.get() ? env->GetStaticMethodID(loaderClass.as<jclass>(), "getSystemClassLoader",
                                                                    "()Ljava/lang/ClassLoader;")
@@ -204,7 +204,7 @@ jobject CJvmHost::systemClassLoader() {
 }
 
 bool CJvmHost::defineSystemClass(const char* internalName, const uint8_t* bytes, int32_t length) {
-  JNIEnv* env = jniEnv;
+  JNIEnv* env = m_jniEnv;
   LocalRef loader(env, systemClassLoader());
   LocalRef defined(env, loader.get() ? env->DefineClass(internalName, loader.get(),
                                                        reinterpret_cast<const jbyte*>(bytes), jsize(length))
@@ -215,7 +215,7 @@ bool CJvmHost::defineSystemClass(const char* internalName, const uint8_t* bytes,
 }
 
 jclass CJvmHost::findClassDirect(const char* className) {
-  JNIEnv* env = jniEnv;
+  JNIEnv* env = m_jniEnv;
   CTextBuffer internalName(className);
   for (char& c : internalName) {
     if (c == '.') c = '/';
@@ -226,7 +226,7 @@ jclass CJvmHost::findClassDirect(const char* className) {
 }
 
 void CJvmHost::installContextClassLoader(jobject loader) {
-  JNIEnv* env = jniEnv;
+  JNIEnv* env = m_jniEnv;
   LocalRef threadClass(env, env->FindClass("java/lang/Thread"));
   if (!threadClass.get()) {
     checkException(env, false);
@@ -250,18 +250,18 @@ void CJvmHost::installContextClassLoader(jobject loader) {
 }
 
 void CJvmHost::shutdown() {
-  if (javaVm) {
+  if (m_javaVm) {
     // The main thread ends first, as under java: an exception still pending
     // goes to its uncaught-exception handler, and shutdown hooks see the
     // thread ended.
-    javaVm->DetachCurrentThread();
-    javaVm->DestroyJavaVM();
-    javaVm = nullptr;
-    jniEnv = nullptr;
+    m_javaVm->DetachCurrentThread();
+    m_javaVm->DestroyJavaVM();
+    m_javaVm = nullptr;
+    m_jniEnv = nullptr;
   }
-  if (jvmLibrary) {
-    platform::freeLibrary(jvmLibrary);
-    jvmLibrary = nullptr;
+  if (m_jvmLibrary) {
+    platform::freeLibrary(m_jvmLibrary);
+    m_jvmLibrary = nullptr;
   }
 }
 

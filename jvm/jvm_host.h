@@ -39,7 +39,7 @@ public:
   // jvm/start_agent.h), or through the option where the path cannot be
   // given to the runtime as an agent.
   void nameSystemClassLoader(const char* agentPath, const char* className);
-  const CStringList& options() const { return optionList; }
+  const CStringList& options() const { return m_options; }
 
   // Loads the runtime library and creates the VM with the options collected
   // so far, which are released once the creation was attempted. Returns a
@@ -73,10 +73,10 @@ public:
 private:
   jobject systemClassLoader();
 
-  CStringList optionList;
-  platform::LibraryHandle jvmLibrary = nullptr;
-  JavaVM* javaVm = nullptr;
-  JNIEnv* jniEnv = nullptr;
+  CStringList m_options;
+  platform::LibraryHandle m_jvmLibrary = nullptr;
+  JavaVM* m_javaVm = nullptr;
+  JNIEnv* m_jniEnv = nullptr;
 };
 
 }  // namespace qov

@@ -4,7 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "base/trace.h"
 #include "jvm/launch_status.h"
+#include "platform/message_box.h"
 #include "platform/message_catalog.h"
 
 namespace qov {
@@ -12,6 +14,9 @@ namespace {
 
 // A format whose output cannot be produced within this gives the empty text.
 constexpr int32_t kMaxFormattedLength = 16 * 1024 * 1024;
+
+// "Error": the title of the message box a windowed launcher shows.
+constexpr uint32_t kCaptionMessage = 10;
 
 }  // namespace
 
@@ -71,6 +76,12 @@ void reportLaunchFailure(int32_t status, int32_t vmMajor, int32_t vmMinor, int32
     formatText(line, format.c_str(), vmMajor, vmMinor, requiredMajor, requiredMinor);
   } else {
     loadMessage(uint32_t(status), line);
+  }
+  CTextBuffer caption;
+  loadMessage(kCaptionMessage, caption);
+  if (platform::showMessageBoxWhenWindowed(caption.c_str(), line.c_str())) {
+    trace(1, "launch status %d shown in a message box", int(status));
+    return;
   }
   std::printf("%s\n", line.c_str());
 }

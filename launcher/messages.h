@@ -19,8 +19,10 @@ bool loadMessage(uint32_t id, CTextBuffer& out);
 void formatText(CTextBuffer& out, const char* format, ...);
 
 // Prints the message of a non-zero launch status as one line on standard
-// output. Only status 6 uses the version numbers: the virtual machine's
-// version and the one the configuration requires.
+// output; a windowed launcher without standard output shows it in a message
+// box titled with message 10 instead. Only status 6 uses the version
+// numbers: the virtual machine's version and the one the configuration
+// requires.
 void reportLaunchFailure(int32_t status, int32_t vmMajor, int32_t vmMinor, int32_t requiredMajor,
                          int32_t requiredMinor);
 

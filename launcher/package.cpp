@@ -16,8 +16,8 @@ void openPackage(CArchiveManager& package, const CTextBuffer& executablePath) {
     return;
   }
   const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  trace(1, "archive %s opened: %d entries, %d nested archives, %.2f ms", executablePath.c_str(),
-        int(package.entryCount()), int(package.nestedCount()), milliseconds);
+  trace(1, "archive %s opened in %.2f ms: entries %d, nested archives %d (opened when a lookup reaches them)",
+        executablePath.c_str(), milliseconds, int(package.entryCount()), int(package.nestedCount()));
 }
 
 }  // namespace qov

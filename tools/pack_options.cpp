@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tools/pack_error.h"
+#include "tools/version_resource.h"
 
 namespace qov {
 
@@ -14,7 +15,7 @@ namespace {
 // One option of the command line and where its value goes: a single text,
 // a list that every occurrence extends, or a switch that sets flag to
 // flagValue.
-struct OptionSpec {
+struct OptionRule {
   const char* name;
   std::string CPackOptions::*text;
   std::vector<std::string> CPackOptions::*list;
@@ -22,7 +23,7 @@ struct OptionSpec {
   bool flagValue = false;
 };
 
-const OptionSpec kOptionSpecs[] = {
+const OptionRule kOptionRules[] = {
     {"--main-jar", &CPackOptions::mainJar, nullptr, nullptr},
     {"--main-class", &CPackOptions::mainClass, nullptr, nullptr},
     {"--lib", nullptr, &CPackOptions::libraries, nullptr},
@@ -42,11 +43,14 @@ const OptionSpec kOptionSpecs[] = {
     {"--deflate-jars", nullptr, nullptr, &CPackOptions::deflateJars, true},
     {"--no-manifest-class-path", nullptr, nullptr, &CPackOptions::manifestClassPath, false},
     {"--list", &CPackOptions::listPath, nullptr, nullptr},
+    {"--icon", &CPackOptions::icon, nullptr, nullptr},
+    {"--version-info", nullptr, &CPackOptions::versionInfo, nullptr},
+    {"--gui", nullptr, nullptr, &CPackOptions::windowed, true},
 };
 
-const OptionSpec* findSpec(const std::string& name) {
-  for (const OptionSpec& spec : kOptionSpecs) {
-    if (name == spec.name) return &spec;
+const OptionRule* findRule(const std::string& name) {
+  for (const OptionRule& rule : kOptionRules) {
+    if (name == rule.name) return &rule;
   }
   return nullptr;
 }
@@ -76,11 +80,11 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
       arg.resize(equals);
       inlineValue = true;
     }
-    const OptionSpec* spec = findSpec(arg);
-    if (!spec) throw CUsageError("unknown option '" + std::string(argv[i]) + "' (see --help)");
-    if (spec->flag) {
+    const OptionRule* rule = findRule(arg);
+    if (!rule) throw CUsageError("unknown option '" + std::string(argv[i]) + "' (see --help)");
+    if (rule->flag) {
       if (inlineValue) throw CUsageError(arg + " takes no value");
-      options.*spec->flag = spec->flagValue;
+      options.*rule->flag = rule->flagValue;
       switchGiven = true;
       continue;
     }
@@ -89,20 +93,21 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
       value = argv[++i];
     }
     if (value.empty()) throw CUsageError(arg + " needs a non-empty value");
-    if (spec->list) {
-      (options.*spec->list).push_back(value);
+    if (rule->list) {
+      (options.*rule->list).push_back(value);
       continue;
     }
-    if (std::find(given.begin(), given.end(), spec->text) != given.end()) {
+    if (std::find(given.begin(), given.end(), rule->text) != given.end()) {
       throw CUsageError(arg + " is given more than once");
     }
-    given.push_back(spec->text);
-    options.*spec->text = value;
+    given.push_back(rule->text);
+    options.*rule->text = value;
   }
 
   if (!options.listPath.empty()) {
     const bool alone = given.size() == 1 && options.libraries.empty() && options.jvmOptions.empty() &&
-                       options.properties.empty() && options.classPaths.empty() && !switchGiven;
+                       options.properties.empty() && options.classPaths.empty() && !switchGiven &&
+                       options.versionInfo.empty() && options.icon.empty();
     if (!alone) throw CUsageError("--list takes a package and nothing else");
     options.action = CPackOptions::Action::List;
     return options;
@@ -124,7 +129,34 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
   if (!options.jvmDll.empty() && !options.runtimeDir.empty()) {
     throw CUsageError("--jvmdll and --runtime-dir both name the runtime library; give one");
   }
+  const bool windowsOnly = !options.icon.empty() || !options.versionInfo.empty() || options.windowed;
+  if (windowsOnly && options.target.rfind("windows", 0) != 0) {
+    throw CUsageError("--icon, --version-info and --gui apply to the Windows targets only");
+  }
+  versionTexts(options);  // refuses unknown and repeated keys now
   return options;
+}
+
+std::vector<std::pair<std::string, std::string>> versionTexts(const CPackOptions& options) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const std::string& item : options.versionInfo) {
+    const size_t equals = item.find('=');
+    const std::string key = item.substr(0, equals);
+    if (equals == std::string::npos || equals + 1 == item.size()) {
+      throw CUsageError("--version-info needs KEY=VALUE, not '" + item + "'");
+    }
+    const auto isKey = [&](const char* k) { return key == k; };
+    if (std::none_of(std::begin(kVersionInfoKeys), std::end(kVersionInfoKeys), isKey)) {
+      std::string known;
+      for (const char* k : kVersionInfoKeys) known += std::string(known.empty() ? "" : ", ") + k;
+      throw CUsageError("unknown --version-info key '" + key + "' (" + known + ")");
+    }
+    for (const auto& given : texts) {
+      if (given.first == key) throw CUsageError("--version-info " + key + " is given more than once");
+    }
+    texts.emplace_back(key, item.substr(equals + 1));
+  }
+  return texts;
 }
 
 const char* packUsage() {
@@ -167,10 +199,20 @@ archive of APP.jar, the launcher's Java support classes and the libraries
                        bin\server\jvm.dll on Windows)
   --jre-order LETTERS  the order of the runtime search methods (default csie)
   --target TARGET      linux-x86_64, windows-x86 or windows-x64
-  --launcher FILE      the launcher image to put first; by default the
-                       launcher built for TARGET in the same build tree as
-                       this tool: build/TARGET/launcher/qov (qov.exe for the
-                       Windows targets)
+  --launcher FILE      the launcher image to put first; by default the one
+                       for TARGET installed beside this tool, in
+                       ../share/qov/launchers/TARGET/, or else the one built
+                       in the same build tree: build/TARGET/launcher/; qov,
+                       or qov.exe and qovw.exe for the Windows targets
+  --gui                (Windows) the windowed launcher, qovw.exe: no console
+                       window; a launch failure shows a message box
+  --icon FILE.ico      (Windows) the icon the executable shows
+  --version-info KEY=TEXT
+                       (Windows) a version detail; repeatable; KEY one of
+                       FileDescription, ProductName, CompanyName,
+                       FileVersion, ProductVersion, LegalCopyright,
+                       OriginalFilename; versions of up to four numbers
+                       (1.2.3) also give the numeric versions
   --deflate-jars       deflate the jars. By default they are stored: a jar
                        is compressed already (deflating it again saves about
                        9 %), and a deflated jar must be inflated whole at

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qov {
@@ -26,6 +27,11 @@ struct CPackOptions {
   std::string output;
   bool deflateJars = false;        // jars are stored unless --deflate-jars
   bool manifestClassPath = true;   // follow the jars' Class-Path attributes
+  // Windows targets only: the icon file, the version texts (KEY=VALUE), and
+  // the windowed launcher instead of the console one.
+  std::string icon;
+  std::vector<std::string> versionInfo;
+  bool windowed = false;
   std::string listPath;  // the package to list
 };
 
@@ -34,6 +40,9 @@ extern const char* const kPackTargets[3];
 
 // Throws CUsageError for unknown or incomplete options.
 CPackOptions parseCommandLine(int argc, const char* const* argv);
+
+// The --version-info texts as (key, text) pairs.
+std::vector<std::pair<std::string, std::string>> versionTexts(const CPackOptions& options);
 
 // The text of --help.
 const char* packUsage();

@@ -12,6 +12,7 @@
 #include "tools/output_file.h"
 #include "tools/pack_error.h"
 #include "tools/package_jars.h"
+#include "tools/resource_writer.h"
 #include "tools/shared_entries.h"
 #include "tools/support_classes.h"
 #include "tools/zip_writer.h"
@@ -47,18 +48,28 @@ bool isTarget(const std::string& target, const char* prefix) { return target.rfi
 
 }  // namespace
 
-std::string defaultLauncher(const std::string& target) {
-  // This tool is build/<preset>/tools/qov-pack; every preset builds its
-  // launcher as build/<preset>/launcher/qov.
-  const fs::path buildRoot = fs::path(platform::executablePath()).parent_path().parent_path().parent_path();
-  return (buildRoot / target / "launcher" / (isTarget(target, "windows") ? "qov.exe" : "qov")).string();
+std::vector<std::string> defaultLaunchers(const std::string& target, bool windowed) {
+  const std::string file = !isTarget(target, "windows") ? "qov" : windowed ? "qovw.exe" : "qov.exe";
+  const fs::path tools = fs::path(platform::executablePath()).parent_path();
+  // Installed: PREFIX/bin/qov-pack beside PREFIX/share/qov/launchers/<target>/.
+  // Built: build/<preset>/tools/qov-pack beside build/<target>/launcher/.
+  return {(tools.parent_path() / "share" / "qov" / "launchers" / target / file).string(),
+          (tools.parent_path().parent_path() / target / "launcher" / file).string()};
 }
 
 void writePackage(const CPackOptions& options, const std::function<void(const std::string&)>& warn) {
-  const std::string launcherPath = options.launcher.empty() ? defaultLauncher(options.target) : options.launcher;
-  if (options.launcher.empty() && !fs::exists(launcherPath)) {
-    throw CPackError("no launcher for " + options.target + " at " + launcherPath +
-                     " (build that preset, or give --launcher)");
+  const std::vector<CIconImage> icon = options.icon.empty() ? std::vector<CIconImage>() : readIconFile(options.icon);
+
+  std::string launcherPath = options.launcher;
+  if (launcherPath.empty()) {
+    const std::vector<std::string> candidates = defaultLaunchers(options.target, options.windowed);
+    const auto found =
+        std::find_if(candidates.begin(), candidates.end(), [](const std::string& c) { return fs::exists(c); });
+    if (found == candidates.end()) {
+      throw CPackError("no launcher for " + options.target + " at " + candidates[0] + " or " + candidates[1] +
+                       " (install or build it, or give --launcher)");
+    }
+    launcherPath = *found;
   }
   const auto launcher = openInput(launcherPath);
   const CPackageJars jars(options, warn);
@@ -71,6 +82,7 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
   std::error_code ignored;
   const auto isOutput = [&](const CPackageInput& input) { return fs::equivalent(input.path, options.output, ignored); };
   const bool overwritesInput = isOutput(*launcher) || isOutput(mainJar) ||
+                               (!options.icon.empty() && fs::equivalent(options.icon, options.output, ignored)) ||
                                std::any_of(jars.libraries().begin(), jars.libraries().end(),
                                            [&](const auto& l) { return isOutput(*l); });
   if (overwritesInput) throw CPackError("the output " + options.output + " is also an input");
@@ -91,8 +103,17 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
   for (const auto& library : jars.libraries()) packaged.push_back({"libs/" + library->fileName, &library->directory});
   warnAboutSharedEntries(packaged, warn);
 
+  // The launcher image as built, or with the icon and version details added.
+  const auto texts = versionTexts(options);
+  std::vector<uint8_t> withResources;
+  if (!icon.empty() || !texts.empty()) {
+    withResources = addResources(launcher->bytes.data(), launcher->bytes.size(), launcherPath, icon, texts);
+  }
+  const bool added = !withResources.empty();
+
   COutputFile out(options.output);
-  out.write(launcher->bytes.data(), launcher->bytes.size());
+  out.write(added ? withResources.data() : launcher->bytes.data(),
+            added ? withResources.size() : launcher->bytes.size());
   CZipWriter zip(out);
   // Jars are compressed already: deflating them again saves little and
   // costs a whole inflate at every start.

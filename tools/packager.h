@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/pack_options.h"
 
@@ -14,8 +15,9 @@ namespace qov {
 // before the file appears. warn receives remarks that do not stop packaging.
 void writePackage(const CPackOptions& options, const std::function<void(const std::string&)>& warn);
 
-// The launcher image a package for target starts with when none is given:
-// the one built in the same build tree as the running tool.
-std::string defaultLauncher(const std::string& target);
+// Where the launcher image a package for target starts with is looked for
+// when none is given, in order: installed beside the running tool, then
+// built in the same build tree. windowed picks the Windows GUI variant.
+std::vector<std::string> defaultLaunchers(const std::string& target, bool windowed);
 
 }  // namespace qov

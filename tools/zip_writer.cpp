@@ -37,15 +37,15 @@ void deflateRaw(const uint8_t* data, size_t size, CByteBuffer& out) {
 // The fields a local header and a central-directory record share, from
 // "version needed" to the name's length, in the same order in both.
 void CZipWriter::writeEntryFields(uint8_t* p, const Entry& entry) {
-  zip::writeU16(p, zip::kVersionNeeded);
-  zip::writeU16(p + 2, 0);  // flags: no encryption, no data descriptor
-  zip::writeU16(p + 4, entry.method);
-  zip::writeU16(p + 6, zip::kDosTime);
-  zip::writeU16(p + 8, zip::kDosDate);
-  zip::writeU32(p + 10, entry.crc);
-  zip::writeU32(p + 14, entry.compressedSize);
-  zip::writeU32(p + 18, entry.size);
-  zip::writeU16(p + 22, uint16_t(entry.name.size()));
+  writeU16(p, zip::kVersionNeeded);
+  writeU16(p + 2, 0);  // flags: no encryption, no data descriptor
+  writeU16(p + 4, entry.method);
+  writeU16(p + 6, zip::kDosTime);
+  writeU16(p + 8, zip::kDosDate);
+  writeU32(p + 10, entry.crc);
+  writeU32(p + 14, entry.compressedSize);
+  writeU32(p + 18, entry.size);
+  writeU16(p + 22, uint16_t(entry.name.size()));
 }
 
 CZipWriter::CZipWriter(COutputFile& out) : m_out(out), m_start(out.size()) {}
@@ -73,7 +73,7 @@ void CZipWriter::add(const std::string& name, const uint8_t* data, size_t size, 
                     uint32_t(size),
                     position()};
   uint8_t header[zip::kLocalHeaderSize] = {};
-  zip::writeU32(header, zip::kLocalHeaderSignature);
+  writeU32(header, zip::kLocalHeaderSignature);
   writeEntryFields(header + 4, entry);
   // The extra field's length stays 0.
   m_out.write(header, sizeof header);
@@ -87,25 +87,25 @@ void CZipWriter::finish(const std::string& comment) {
   const uint32_t directoryOffset = position();
   for (const Entry& entry : m_entries) {
     uint8_t header[zip::kCentralHeaderSize] = {};
-    zip::writeU32(header, zip::kCentralHeaderSignature);
-    zip::writeU16(header + 4, zip::kVersionMadeBy);
+    writeU32(header, zip::kCentralHeaderSignature);
+    writeU16(header + 4, zip::kVersionMadeBy);
     writeEntryFields(header + 6, entry);
     // Extra field and comment lengths, disk number, internal and external
     // attributes all stay 0.
-    zip::writeU32(header + 42, entry.offset);
+    writeU32(header + 42, entry.offset);
     m_out.write(header, sizeof header);
     m_out.write(entry.name.data(), entry.name.size());
   }
   const uint32_t directorySize = position() - directoryOffset;
 
   uint8_t record[zip::kEndRecordSize] = {};
-  zip::writeU32(record, zip::kEndRecordSignature);
+  writeU32(record, zip::kEndRecordSignature);
   // This disk and the directory's disk stay 0.
-  zip::writeU16(record + 8, uint16_t(m_entries.size()));
-  zip::writeU16(record + 10, uint16_t(m_entries.size()));
-  zip::writeU32(record + 12, directorySize);
-  zip::writeU32(record + 16, directoryOffset);
-  zip::writeU16(record + 20, uint16_t(comment.size()));
+  writeU16(record + 8, uint16_t(m_entries.size()));
+  writeU16(record + 10, uint16_t(m_entries.size()));
+  writeU32(record + 12, directorySize);
+  writeU32(record + 16, directoryOffset);
+  writeU16(record + 20, uint16_t(comment.size()));
   m_out.write(record, sizeof record);
   m_out.write(comment.data(), comment.size());
 }

@@ -6,16 +6,15 @@
 #include <jni.h>
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "platform/environment.h"
 
 #ifdef QOV_FAKE_CREATE
 extern "C" JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void* args) {
   *vm = nullptr;
   *env = nullptr;
-  // The C library's copy of the environment: this library links nothing of
-  // the launcher's, whose code is not built to sit in a shared library.
-  const char* logPath = std::getenv("QOV_FAKE_RUNTIME_LOG");
-  if (std::FILE* log = logPath ? std::fopen(logPath, "wb") : nullptr) {
+  const auto logPath = qov::platform::environmentVariable("QOV_FAKE_RUNTIME_LOG");
+  if (std::FILE* log = logPath ? std::fopen(logPath->c_str(), "wb") : nullptr) {
     const auto* init = static_cast<const JavaVMInitArgs*>(args);
     std::fprintf(log, "version %x\nignoreUnrecognized %d\n", unsigned(init->version), int(init->ignoreUnrecognized));
     for (jint i = 0; i < init->nOptions; ++i) std::fprintf(log, "option %s\n", init->options[i].optionString);

@@ -14,8 +14,10 @@ import sys
 # environment, the class, then its own (a long takes 8).
 NATIVES = {'locate': 16, 'locateAll': 12, 'read': 16, 'size': 16, 'pathOf': 16, 'manifestBytes': 12}
 PLAIN = {f'Java_com_morvelan_qov_ToluvanClassLoader_{n}' for n in NATIVES} | {'Agent_OnLoad'}
+# jvmti.h declares Agent_OnLoad for export, so a 32-bit image exports it
+# under its stdcall name too, beside the decorated name runtimes look up.
 DECORATED = {f'_Java_com_morvelan_qov_ToluvanClassLoader_{n}@{size}' for n, size in NATIVES.items()} | {
-    '_Agent_OnLoad@12'}
+    '_Agent_OnLoad@12', 'Agent_OnLoad@12'}
 
 
 def pe_exports(objdump, executable):

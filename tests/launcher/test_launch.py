@@ -121,6 +121,7 @@ class Launch(LaunchAssertions, unittest.TestCase):
         # (what, main class, packager options, arguments, trace level, trace lines expected in this order)
         cases = [
             ('versions read and compared', 'probe.Ending', ['--minjre', '1.6', '--min-java', '11'], ['return'], '1', [
+                re.compile(r'qov: archive .*/app\.bin opened in [\d.]+ ms: entries 4, nested archives 1 .*'),
                 re.compile(r'qov: runtime s: .*/libjvm\.so: found'), re.compile(r'qov: runtime .*: loaded'),
                 'qov: VM option -Xmx64m', 'qov: virtual machine created',
                 re.compile(r'qov: java\.vm\.version "[^"]+" read as \d+\.\d+, minjre 1\.6: enough'),
@@ -130,7 +131,8 @@ class Launch(LaunchAssertions, unittest.TestCase):
                 re.compile(r'qov: java\.specification\.version "\d+" read as \d+\.0, minjava 99\.0: too low')]),
             # The archive traces the classes it could not find at level 2.
             ('a missing main class at level 2', 'probe.Absent', [], [], '2', [
-                'qov: mainclass "probe.Absent" from the embedded configuration']),
+                'qov: mainclass "probe.Absent" from the embedded configuration',
+                'qov: not in the package: probe/Absent.class']),
         ]
         for i, (what, main_class, options, args, level, expected) in enumerate(cases):
             with self.subTest(what):

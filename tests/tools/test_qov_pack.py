@@ -243,6 +243,7 @@ class Packaging(PackageTest):
 
     def test_command_line(self):
         required = ['--main-jar', APP_JAR, '--main-class', MAIN_CLASS, '--target', 'linux-x86_64', '-o', 'x']
+        windows = [*required[:5], 'windows-x64', '-o', 'x']
         cases = [
             ('unknown option', ['--frobnicate'], 'unknown option'),
             ('missing value', ['--main-jar'], 'needs a value'),
@@ -252,6 +253,14 @@ class Packaging(PackageTest):
             ('single option twice', [*required, '--output', 'y'], 'more than once'),
             ('--list with more', ['--list', APP_JAR, '--store-jars'], 'nothing else'),
             ('two runtime libraries', [*required, '--jvmdll', 'jvm.dll', '--runtime-dir', 'jre'], 'give one'),
+            ('--icon for Linux', [*required, '--icon', 'app.ico'], 'Windows targets only'),
+            ('--gui for Linux', [*required, '--gui'], 'Windows targets only'),
+            ('--version-info for Linux', [*required, '--version-info', 'ProductName=x'], 'Windows targets only'),
+            ('--version-info without a text', [*windows, '--version-info', 'ProductName='], 'KEY=VALUE'),
+            ('--version-info without a key', [*windows, '--version-info', 'ProductName'], 'KEY=VALUE'),
+            ('--version-info unknown key', [*windows, '--version-info', 'Flavour=x'], "unknown --version-info key"),
+            ('--version-info key twice', [*windows, '--version-info', 'ProductName=a', '--version-info=ProductName=b'],
+             'more than once'),
             ('nothing at all', [], 'nothing to do'),
         ]
         for what, args, message in cases:
@@ -265,25 +274,71 @@ class Packaging(PackageTest):
             self.assertEqual(result.returncode, 0)
             self.assertIn(expected, result.stdout)
 
-    def test_default_launcher_is_the_targets_build(self):
-        # The tool's place in a build tree: build/<preset>/tools/qov-pack.
-        tools = self.dir / 'build' / 'linux-x86_64' / 'tools'
-        tools.mkdir(parents=True)
-        shutil.copy(QOV_PACK, tools)
-        cases = [('windows-x64', 'qov.exe'), ('windows-x86', 'qov.exe'), ('linux-x86_64', 'qov')]
-        for target, file_name in cases:
-            with self.subTest(target):
-                image = self.dir / 'build' / target / 'launcher' / file_name
-                args = [tools / 'qov-pack', '--main-jar', APP_JAR, '--main-class', MAIN_CLASS, '--target', target,
-                        '-o', self.dir / 'app']
-                missing = subprocess.run(args, capture_output=True, text=True)
-                self.assertEqual(missing.returncode, 1)
-                self.assertIn(str(image), missing.stderr)
-                image.parent.mkdir(parents=True)
-                image.write_bytes(target.encode() * 100)
-                self.assertEqual(subprocess.run(args).returncode, 0)
-                self.assertTrue((self.dir / 'app').read_bytes().startswith(target.encode() * 100))
+    def test_default_launcher_beside_the_tool(self):
+        # (layout, where the tool is, where the launchers are); an installed
+        # tool prefers its installed launchers to a build tree's beside them.
+        layouts = [('built', 'build/linux-x86_64/tools', 'build/{target}/launcher', None),
+                   ('installed', 'qov/bin', 'qov/share/qov/launchers/{target}', '{target}/launcher')]
+        images = [('windows-x64', [], 'qov.exe'), ('windows-x64', ['--gui'], 'qovw.exe'),
+                  ('windows-x86', [], 'qov.exe'), ('windows-x86', ['--gui'], 'qovw.exe'), ('linux-x86_64', [], 'qov')]
+        for layout, tools, launchers, decoys in layouts:
+            tools = self.dir / layout / tools
+            tools.mkdir(parents=True)
+            shutil.copy(QOV_PACK, tools)
+            for target, options, file_name in images:
+                with self.subTest(layout=layout, target=target, options=options):
+                    image = self.dir / layout / launchers.format(target=target) / file_name
+                    args = [tools / 'qov-pack', '--main-jar', APP_JAR, '--main-class', MAIN_CLASS, '--target', target,
+                            *options, '-o', self.dir / 'app']
+                    if decoys:
+                        decoy = self.dir / layout / decoys.format(target=target) / file_name
+                        decoy.parent.mkdir(parents=True, exist_ok=True)
+                        decoy.write_bytes(b'a build tree beside the installed tool')
+                    else:
+                        missing = subprocess.run(args, capture_output=True, text=True)
+                        self.assertEqual(missing.returncode, 1)
+                        self.assertIn(str(image), missing.stderr)
+                    image.parent.mkdir(parents=True, exist_ok=True)
+                    contents = f'{target} {file_name}'.encode() * 100
+                    image.write_bytes(contents)
+                    self.assertEqual(subprocess.run(args).returncode, 0)
+                    self.assertTrue((self.dir / 'app').read_bytes().startswith(contents))
 
+    def test_bad_icon_leaves_no_file(self):
+        def icon(count=1, kind=1, entries=None, data=b''):
+            """An .ico file: header, directory entries (size, offset), then data."""
+            entries = entries if entries is not None else [(len(data), 6 + 16 * count)] * count
+            directory = b''.join(struct.pack('<BBBBHHII', 16, 16, 0, 0, 1, 32, *e) for e in entries)
+            return struct.pack('<HHH', 0, kind, count) + directory + data
+
+        bitmap = struct.pack('<I', 40) + b'\0' * 100
+        cases = [
+            ('empty file', b'', 'no icon header'),
+            ('not an icon', b'GIF89a' + b'\0' * 40, 'no icon header'),
+            ('a cursor', icon(kind=2, data=bitmap), 'no icon header'),
+            ('no image', icon(count=0), 'holds no image'),
+            ('directory cut short', icon(count=3, entries=[(len(bitmap), 54)]), 'directory is cut short'),
+            ('image beyond the file', icon(entries=[(len(bitmap) + 1, 22)], data=bitmap), 'outside the file'),
+            ('empty image', icon(entries=[(0, 22)], data=bitmap), 'outside the file'),
+            ('image over the directory', icon(entries=[(len(bitmap), 2)], data=bitmap), 'overlaps the directory'),
+            ('neither bitmap nor PNG', icon(data=b'JFIF' + b'\0' * 60), 'neither a bitmap nor a PNG'),
+        ]
+        for what, contents, message in cases:
+            with self.subTest(what):
+                path = self.dir / 'app.ico'
+                path.write_bytes(contents)
+                result, package = self.pack('--icon', path, target='windows-x64')
+                self.assertEqual(result.returncode, 1)
+                self.assertRegex(result.stderr,
+                                 f'^qov-pack: error: [^\\n]*is not an icon file: [^\\n]*{message}[^\\n]*\\n$')
+                self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ['app.ico', 'launcher'])
+        result, _ = self.pack('--icon', self.dir / 'missing.ico', target='windows-x64')
+        self.assertRegex(result.stderr, '^qov-pack: error: cannot read [^\\n]*missing.ico\\n$')
+        # A good icon, but the stand-in image is no Windows program.
+        (self.dir / 'app.ico').write_bytes(icon(data=bitmap))
+        result, package = self.pack('--icon', self.dir / 'app.ico', target='windows-x86')
+        self.assertRegex(result.stderr, '^qov-pack: error: [^\\n]*not a usable Windows program image: no MZ header\\n$')
+        self.assertFalse(package.exists())
 
 def manifest(*lines):
     """A manifest's text: its main section, CR LF line ends, an empty line at the end."""

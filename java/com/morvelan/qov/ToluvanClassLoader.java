@@ -24,6 +24,7 @@ import java.util.jar.Manifest;
  * source is the executable, and their packages are defined from that jar's
  * manifest, as a jar on the class path gives them.
  */
+@SuppressWarnings({"rawtypes", "unchecked"})  // the class file carries no generic signatures
 public class ToluvanClassLoader extends ClassLoader {
   // Registered as parallel capable where the runtime has the facility (Java
   // 7 on), so threads loading different classes do not wait for each other.

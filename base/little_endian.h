@@ -1,0 +1,23 @@
+// Fixed-size numbers in the little-endian byte order that the ZIP and PE
+// formats store them in, read and written at any alignment.
+#pragma once
+
+#include <cstdint>
+
+namespace qov {
+
+inline uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t readU32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline void writeU16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+inline void writeU32(uint8_t* p, uint32_t v) {
+  writeU16(p, uint16_t(v));
+  writeU16(p + 2, uint16_t(v >> 16));
+}
+
+}  // namespace qov

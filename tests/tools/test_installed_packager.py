@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""The installed packager: cmake --install of the Linux build and of this
+Windows build into one folder, the folder moved elsewhere, then packages for
+every target made from there by qov-pack and by qov-pack.exe under Wine,
+each finding its launchers beside itself. The two give the same bytes; the
+Linux package runs with the installed JDK. The release archive made by CPack
+holds the same files. The other targets' build trees must be built first
+(status 77, skipped, when they are not).
+Usage: test_installed_packager.py CMAKE BUILDS THIS_BUILD APP_JAR LIB_JAR [RUNNER...]"""
+import shutil
+import subprocess
+import sys
+import tarfile
+import tempfile
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / 'launcher'))
+from launcher_fixtures import environment, run  # noqa: E402
+from windows_image import archive_start, bitmap, check_layout, ico, png  # noqa: E402
+
+CMAKE, BUILDS, THIS_BUILD, APP_JAR, LIB_JAR = sys.argv[1:6]
+RUNNER = sys.argv[6:]
+BUILDS = Path(BUILDS)
+INSTALLED = ['bin/qov-pack', 'bin/qov-pack.exe', 'share/qov/launchers/linux-x86_64/qov',
+             'share/qov/launchers/windows-x64/qov.exe', 'share/qov/launchers/windows-x64/qovw.exe',
+             'share/qov/launchers/windows-x86/qov.exe', 'share/qov/launchers/windows-x86/qovw.exe']
+
+
+def native(path):
+    return 'Z:' + str(path).replace('/', '\\')
+
+
+def files_under(folder):
+    return sorted(p.relative_to(folder).as_posix() for p in Path(folder).rglob('*') if p.is_file())
+
+
+class InstalledPackager(unittest.TestCase):
+    def setUp(self):
+        self.dir = Path(tempfile.mkdtemp(prefix='qov-installed-test-'))
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def test_packages_for_every_target_from_a_moved_installation(self):
+        stage = self.dir / 'stage'
+        for build in (BUILDS / 'linux-x86_64', THIS_BUILD):
+            subprocess.run([CMAKE, '--install', build, '--prefix', stage], check=True, capture_output=True)
+        self.assertEqual(files_under(stage), INSTALLED)
+        prefix = self.dir / 'elsewhere' / 'qov'
+        prefix.parent.mkdir()
+        stage.rename(prefix)
+        launchers = prefix / 'share' / 'qov' / 'launchers'
+
+        icon = self.dir / 'app.ico'
+        icon.write_bytes(ico([(16, bitmap(16)), (256, png(256))]))
+        details = ['--version-info', 'ProductName=Grüße', '--version-info', 'FileVersion=1.2.3']
+        # (target, options, launcher image, resources added)
+        cases = [('linux-x86_64', [], 'linux-x86_64/qov', False),
+                 ('windows-x86', ['--icon', icon, *details], 'windows-x86/qov.exe', True),
+                 ('windows-x86', ['--gui'], 'windows-x86/qovw.exe', False),
+                 ('windows-x64', ['--icon', icon, *details], 'windows-x64/qov.exe', True),
+                 ('windows-x64', ['--gui', '--icon', icon], 'windows-x64/qovw.exe', True)]
+        for target, options, launcher, resources in cases:
+            with self.subTest(target=target, options=options):
+                common = ['--main-jar', APP_JAR, '--lib', LIB_JAR, '--main-class', 'com.example.hello.Main',
+                          '--target', target, *options]
+                made = self.dir / 'linux-made'
+                result = run(prefix / 'bin' / 'qov-pack', *common, '-o', made)
+                self.assertEqual((result.returncode, result.stderr), (0, b''))
+                data = made.read_bytes()
+                image = data[:archive_start(data)]
+                if resources:
+                    check_layout(self, image)
+                    listing = subprocess.run(['wrestool', '-l', made], capture_output=True, text=True, check=True)
+                    self.assertIn('--type=14 --name=1', listing.stdout)
+                else:
+                    self.assertEqual(image, (launchers / launcher).read_bytes())
+
+                wine_made = self.dir / 'wine-made.exe'
+                windows = [native(a) if isinstance(a, Path) or a in (APP_JAR, LIB_JAR) else a for a in common]
+                result = run(prefix / 'bin' / 'qov-pack.exe', *windows, '-o', native(wine_made), runner=RUNNER)
+                self.assertEqual((result.returncode, result.stderr), (0, b''))
+                self.assertEqual(wine_made.read_bytes(), data, 'qov-pack.exe gives the same bytes')
+                if target == 'linux-x86_64':
+                    result = run(made, 'one argument')
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertIn(b'argument 0: one argument', result.stdout)
+
+    def test_release_archive(self):
+        linux = BUILDS / 'linux-x86_64'
+        cpack = Path(CMAKE).with_name('cpack')
+        subprocess.run([cpack, '--config', linux / 'CPackConfig.cmake', '-B', self.dir], check=True,
+                       capture_output=True, cwd=self.dir)
+        [archive] = self.dir.glob('qov-*-linux-x86_64.tar.gz')
+        with tarfile.open(archive) as tar:
+            names = sorted('/'.join(m.name.split('/')[1:]) for m in tar.getmembers() if m.isfile())
+        self.assertEqual(names, sorted(n for n in INSTALLED if not n.endswith('qov-pack.exe')))
+
+
+if __name__ == '__main__':
+    missing = [t for t in ('linux-x86_64/tools/qov-pack', 'windows-x86/launcher/qovw.exe') if not (BUILDS / t).exists()]
+    if missing:
+        print(f'skipped: build {", ".join(str(BUILDS / m) for m in missing)} first (its preset)')
+        sys.exit(77)
+    unittest.main(argv=sys.argv[:1], verbosity=2)
