@@ -27,3 +27,21 @@ function(qov_add_test name)
     add_test(NAME ${name} COMMAND ${name})
   endif()
 endfunction()
+
+# qov_add_fuzz_target(NAME SOURCES... LIBS... CORPUS DIR MAX_LEN N [SEEDS DIR]):
+# a libFuzzer program (linux-sanitize only) and its bounded run as a test.
+# The run starts from the corpus kept in the tree (and SEEDS, when a test
+# writes them) and puts what it finds into the build tree only.
+function(qov_add_fuzz_target name)
+  cmake_parse_arguments(F "" "CORPUS;MAX_LEN;SEEDS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(found ${CMAKE_CURRENT_BINARY_DIR}/${name}_found)
+  add_test(NAME ${name}_scratch COMMAND ${CMAKE_COMMAND} -E rm -rf ${found})
+  add_test(NAME ${name}
+           COMMAND ${name} -runs=${QOV_FUZZ_RUNS} -max_len=${F_MAX_LEN} -timeout=20 -create_missing_dirs=1
+                   ${found} ${F_CORPUS} ${F_SEEDS})
+  set_tests_properties(${name}_scratch PROPERTIES FIXTURES_SETUP ${name}_found)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${name}_found TIMEOUT 900)
+endfunction()

@@ -5,7 +5,10 @@ compiled resource. Both come from the same .rc file, so the texts cannot
 drift apart. Only what the launcher's .rc uses is understood; anything else
 stops the build rather than giving a table that differs from the resource.
 
-Usage: string_table.py INPUT.rc OUTPUT.cpp
+With --texts it writes instead every entry as UTF-8 text, for the tests
+that check what the launcher shows against the .rc file itself.
+
+Usage: string_table.py [--texts] INPUT.rc OUTPUT.cpp
 """
 import re
 import sys
@@ -85,7 +88,31 @@ def main(source_path, output_path):
         output.write("\n".join(lines))
 
 
+def c_string(text):
+    """text as a C string literal of UTF-8 bytes; octal escapes, which never
+    run on into the next character, for everything but printable ASCII."""
+    return '"' + ''.join(chr(b) if 0x20 <= b < 0x7F and b not in b'"\\?' else f'\\{b:03o}'
+                         for b in text.encode('utf-8')) + '"'
+
+
+def write_texts(source_path, output_path):
+    rows = [f"    {{{language}, {(block - 1) * 16 + index}, {c_string(text)}}},"
+            for (language, block), entries in sorted(parse(source_path).items())
+            for index, text in sorted(entries.items())]
+    lines = [f"// Generated from {source_path} by {sys.argv[0]}; do not edit.",
+             "// Every string-table entry: language id, message id, UTF-8 text.",
+             "#pragma once", "", "#include <cstdint>", "", "namespace qov::test {", "",
+             "struct RcText {", "  uint32_t language;", "  uint32_t id;", "  const char* text;", "};", "",
+             "inline const RcText kRcTexts[] = {"] + rows + ["};", "", "}  // namespace qov::test", ""]
+    with open(output_path, "w", encoding="utf-8") as output:
+        output.write("\n".join(lines))
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    arguments = sys.argv[1:]
+    texts = arguments[:1] == ["--texts"]
+    if texts:
+        arguments = arguments[1:]
+    if len(arguments) != 2:
         sys.exit(__doc__)
-    main(sys.argv[1], sys.argv[2])
+    (write_texts if texts else main)(*arguments)

@@ -1,20 +1,18 @@
 #include "config/config_path.h"
 
-#include "platform/directory.h"
-
 namespace qov {
 
-// The Windows forms count as absolute on every system, so one configuration
-// means the same everywhere.
+// The Windows forms count on every system, so one configuration means the
+// same everywhere. A relative path never falls back to the start directory
+// by itself: whatever lies where the user happens to start the program from
+// is nobody's choice.
 CTextBuffer resolveConfigPath(const CTextBuffer& path, const CTextBuffer& applicationHome,
                               const CTextBuffer& startDirectory) {
   const char first = path.charAt(0, '\0');
-  if (first == '\\' || first == '/' || path.charAt(1, '\0') == ':') return path;
-  CTextBuffer belowHome = concat(applicationHome, path);
-  if (platform::fileExists(belowHome.c_str())) return belowHome;
-  CTextBuffer belowStart = concat(startDirectory, path);
-  if (platform::fileExists(belowStart.c_str())) return belowStart;
-  return belowHome;
+  const char second = path.charAt(1, '\0');
+  if (first == '\\' || first == '/' || second == ':') return path;
+  if (first == '.' && (second == '\\' || second == '/')) return concat(startDirectory, path.mid(2));
+  return concat(applicationHome, path);
 }
 
 }  // namespace qov

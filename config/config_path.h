@@ -5,10 +5,10 @@
 namespace qov {
 
 // Resolves a configured path. Absolute forms (a leading '\' or '/', or a
-// drive letter and colon) stay as they are. A relative path is taken below
-// applicationHome if that exists, else below startDirectory if that exists,
-// else below applicationHome; both directories end with their separator.
-// Nothing is normalised.
+// drive letter and colon) stay as they are. A path that begins with ".\" or
+// "./" is taken below startDirectory, the rest below applicationHome,
+// whether or not it exists there; both directories end with their
+// separator. Nothing else is normalised.
 CTextBuffer resolveConfigPath(const CTextBuffer& path, const CTextBuffer& applicationHome,
                               const CTextBuffer& startDirectory);
 

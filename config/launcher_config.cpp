@@ -1,5 +1,7 @@
 #include "config/launcher_config.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "archive/archive_comment_text.h"
@@ -16,9 +18,8 @@
 namespace qov {
 namespace {
 
-// The largest side file that still leaves room in the text for the
-// separator and the embedded configuration.
-constexpr int64_t kMaxSideFileSize = INT32_MAX - 64 * 1024;
+// A few lines of settings; anything larger is not a side file someone wrote.
+constexpr int64_t kMaxSideFileSize = 1024 * 1024;
 
 // Only the space character counts as a blank.
 int32_t skipBlanks(const CTextBuffer& line, int32_t pos) {
@@ -45,6 +46,21 @@ CTextBuffer directoryOf(const CTextBuffer& path) {
   return path.left(length);
 }
 
+// Appends the elements of a class path in the system's own syntax, each
+// behind a separator when something goes before it, passing over the empty ones.
+void appendNonEmptyElements(CTextBuffer& classPath, const std::string& value) {
+  size_t start = 0;
+  while (start < value.size()) {
+    size_t end = value.find(platform::kClassPathSeparator, start);
+    if (end == std::string::npos) end = value.size();
+    if (end > start) {
+      if (!classPath.empty()) classPath.append(platform::kClassPathSeparator);
+      classPath.append(value.data() + start, int32_t(end - start));
+    }
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
 CLauncherConfig::CLauncherConfig() : CLauncherConfig(platform::executablePath().c_str()) {}
@@ -65,7 +81,10 @@ CLauncherConfig::CLauncherConfig(const char* exePath)
 }
 
 // The side file is named after the executable (see sideFileStemLength); the
-// first candidate that opens is read whole, even when empty.
+// first candidate that opens as a regular file is the side file, even when
+// empty. One that is too large, or that someone else could have written, is
+// refused, with a line on standard error: the embedded configuration runs
+// alone. Its text ends at its first zero byte.
 void CLauncherConfig::readSideFile() {
   if (m_exePath.empty()) return;  // without our own path there is no side file to name
   const CTextBuffer stem =
@@ -75,15 +94,25 @@ void CLauncherConfig::readSideFile() {
     platform::CReadOnlyFile file;
     if (!platform::fileExists(name.c_str()) || !file.open(name.c_str())) continue;
     const int64_t size = file.size();
-    if (size <= 0 || size > kMaxSideFileSize) {
-      trace(1, "side file %s: %s, not read", name.c_str(), size == 0 ? "empty" : "size unknown or too large");
+    std::string refusal = file.writableByOthers(m_exePath.c_str());
+    if (refusal.empty() && size < 0) refusal = "its size cannot be read";
+    if (refusal.empty() && size > kMaxSideFileSize) refusal = "larger than 1 MiB";
+    if (!refusal.empty()) {
+      std::fprintf(stderr, "qov: side file %s ignored: %s\n", name.c_str(), refusal.c_str());
+      trace(1, "side file %s ignored: %s", name.c_str(), refusal.c_str());
       return;
     }
     const int32_t start = length();
     const int64_t got = file.readAt(0, insertGap(start, int32_t(size)), size_t(size));
     // A short read keeps only the bytes that arrived.
     setLength(start + int32_t(got > 0 ? got : 0));
-    trace(1, "side file %s: %d bytes", name.c_str(), length() - start);
+    const void* zero = std::memchr(data() + start, '\0', size_t(length() - start));
+    if (zero) {
+      setLength(int32_t(static_cast<const char*>(zero) - data()));
+      trace(1, "side file %s: %d bytes, up to a zero byte", name.c_str(), length() - start);
+    } else {
+      trace(1, "side file %s: %d bytes", name.c_str(), length() - start);
+    }
     return;
   }
   trace(1, "no side file: neither %s.cfg nor %s.config opens", stem.c_str(), stem.c_str());
@@ -142,12 +171,12 @@ CTextBuffer CLauncherConfig::getClassPath() const {
   // Every entry begins with a separator; without the executable in front,
   // the first one goes.
   CTextBuffer classPath = executableOnClassPath() ? concat(m_exePath, entries) : entries.mid(1);
-  // The environment's class paths go in as they stand, an empty one too.
+  // The environment's class paths go in as they stand, but for their empty
+  // elements: the runtime would read each as the current directory.
   for (const char* name : {"CLASSPATH", "CLASS_PATH"}) {
     if (const auto value = platform::environmentVariable(name)) {
       trace(1, "%s \"%s\" from the environment", name, value->c_str());
-      if (!classPath.empty()) classPath.append(platform::kClassPathSeparator);
-      classPath.append(value->data(), int32_t(value->size()));
+      appendNonEmptyElements(classPath, *value);
     }
   }
   if (classPath.empty()) classPath.assign(platform::kNullDevice);
@@ -158,8 +187,11 @@ bool CLauncherConfig::executableOnClassPath() const {
   return !containsChar(m_exePath.c_str(), platform::kClassPathSeparator);
 }
 
-// The value is split before expansion, so a variable whose value holds a
-// separator still makes one entry. Each entry goes in behind a separator.
+// The value is split before expansion. An entry that then holds the
+// class-path separator (from a variable's value, or from the application's
+// folder) cannot be named: the runtime would split it again, and take a
+// relative piece below the current directory. It is left out. Each entry goes
+// in behind a separator.
 void CLauncherConfig::appendClassPathEntries(CTextBuffer& entries, const char* value) const {
   const char* piece = value;
   while (*piece != '\0') {
@@ -167,8 +199,13 @@ void CLauncherConfig::appendClassPathEntries(CTextBuffer& entries, const char* v
     while (*end != '\0' && !containsChar(platform::kClassPathSplitters, *end)) ++end;
     if (end > piece) {
       const CTextBuffer raw(piece, int32_t(end - piece));
-      entries.append(platform::kClassPathSeparator);
-      entries.append(resolveConfigPath(expandEnvironment(raw.c_str()), m_applicationHome, m_startDirectory));
+      const CTextBuffer entry = resolveConfigPath(expandEnvironment(raw.c_str()), m_applicationHome, m_startDirectory);
+      if (containsChar(entry.c_str(), platform::kClassPathSeparator)) {
+        trace(1, "classpath entry \"%s\" left out: the class path cannot name it", entry.c_str());
+      } else {
+        entries.append(platform::kClassPathSeparator);
+        entries.append(entry);
+      }
     }
     piece = *end != '\0' ? end + 1 : end;
   }

@@ -32,10 +32,11 @@ public:
   CTextBuffer getStartDirectory() const { return m_startDirectory; }
 
   // The executable, then every configured "classpath" entry (side file
-  // first), then CLASSPATH and CLASS_PATH as they stand, joined by the
-  // class-path separator. An executable whose path holds that separator
-  // cannot be named in it and is left out (see executableOnClassPath); a
-  // class path left with nothing names the null device.
+  // first), then the elements of CLASSPATH and CLASS_PATH as they stand,
+  // joined by the class-path separator; no element is empty. The executable
+  // or an entry whose path holds that separator cannot be named in it and is
+  // left out (see executableOnClassPath); a class path left with nothing
+  // names the null device.
   CTextBuffer getClassPath() const;
   // False when the class path cannot name the executable: its path holds
   // the class-path separator.

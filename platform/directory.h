@@ -5,9 +5,10 @@
 
 namespace qov::platform {
 
-// True when some file or directory matches pattern. Wildcard characters in
-// pattern act as patterns, so a path with '*' or '?' exists when anything
-// matches it.
+// True when some file or directory matches pattern. '*' and '?' in the
+// last path component act as patterns, so such a path exists when anything
+// in its directory matches; in the directories on the way they are ordinary
+// characters. At most one directory is listed.
 bool fileExists(const char* pattern);
 
 // Calls visit with the name of each entry of directory (a directory text

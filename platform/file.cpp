@@ -18,6 +18,10 @@ int64_t CReadOnlyFile::readAt(int64_t offset, void* buffer, size_t n) const {
   return native::readFileAt(m_handle, offset, buffer, n);
 }
 
+std::string CReadOnlyFile::writableByOthers(const char* trustedPath) const {
+  return isOpen() ? native::writableByOthers(m_handle, trustedPath) : std::string("not open");
+}
+
 void CReadOnlyFile::close() {
   if (isOpen()) native::closeFile(m_handle);
   m_handle = kClosed;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace qov::platform {
 
@@ -15,13 +16,20 @@ public:
   CReadOnlyFile& operator=(const CReadOnlyFile&) = delete;
   ~CReadOnlyFile() { close(); }
 
-  // Opens an existing file for reading; others may read and write it meanwhile.
+  // Opens an existing regular file for reading, without waiting on a pipe or
+  // a device (neither opens); others may read and write it meanwhile.
   bool open(const char* path);
   bool isOpen() const { return m_handle != kClosed; }
   // The file's size in bytes, or -1 on failure.
   int64_t size() const;
   // Reads up to n bytes at offset; returns the number read, -1 on failure.
   int64_t readAt(int64_t offset, void* buffer, size_t n) const;
+  // Empty when only the owner of trustedPath, the user running this process
+  // or the system's administrator could have written the open file;
+  // otherwise why someone else could have. Only POSIX systems check: there a
+  // file writable by its group or by everyone, or owned by anyone else, is
+  // open to others.
+  std::string writableByOthers(const char* trustedPath) const;
   void close();
 
 private:

@@ -4,20 +4,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace qov::platform::native {
 
 constexpr intptr_t kNoFile = -1;
 
-// Opens an existing file for reading; a directory does not open. Others may
-// read it meanwhile, and write it unless refuseWriters is set (where the
-// system can refuse them). kNoFile on failure.
+// Opens an existing regular file for reading, without waiting: a directory,
+// a pipe or a device does not open. Others may read it meanwhile, and write
+// it unless refuseWriters is set (where the system can refuse them). kNoFile
+// on failure.
 intptr_t openFile(const char* path, bool refuseWriters);
 // The file's size in bytes, or -1 on failure.
 int64_t fileSize(intptr_t file);
 // Reads up to n bytes at offset (not negative); the number read, -1 on failure.
 int64_t readFileAt(intptr_t file, int64_t offset, void* buffer, size_t n);
 void closeFile(intptr_t file);
+// Why a user other than the owner of trustedPath and the user running this
+// process could have written the file; empty when none could.
+std::string writableByOthers(intptr_t file, const char* trustedPath);
 
 // Maps the first size bytes (more than 0) of the file read-only; null on
 // failure. mapping receives what unmapView needs besides the view.

@@ -1,25 +1,62 @@
 #include "platform/directory.h"
 
 #include <dirent.h>
-#include <glob.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <string_view>
 
 namespace qov::platform {
+namespace {
 
-// glob(3) gives the Windows reading of a path: '*' and '?' match, and a
-// pattern exists when anything matches it. Windows has no bracket
-// expressions, so each '[' is made a literal one ("[[]"); backslashes are
-// ordinary characters, as they are in Windows patterns; and a leading dot is
-// matched like any other character, as Windows matches it.
+// A Windows wildcard match: '*' any run of characters, '?' any one; every
+// other character, '[' and the backslash too, stands for itself, and a
+// leading dot is matched like any other character.
+bool matchesWildcards(const char* pattern, const char* name) {
+  const char* star = nullptr;    // the last '*' seen
+  const char* resume = nullptr;  // where the name goes on if that '*' takes one more
+  while (*name) {
+    if (*pattern == '*') {
+      star = pattern++;
+      resume = name;
+    } else if (*pattern == '?' || *pattern == *name) {
+      ++pattern;
+      ++name;
+    } else if (star) {
+      pattern = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == '\0';
+}
+
+}  // namespace
+
+// As FindFirstFileA reads a path: wildcards act in the last component only,
+// so the test lists one directory at most; the directories on the way are
+// taken as written. A link counts by its own entry, as a directory listing
+// shows it.
 bool fileExists(const char* pattern) {
-  std::string literal;
-  for (const char* p = pattern; *p; ++p) literal.append(*p == '[' ? "[[]" : std::string_view(p, 1));
-  glob_t matches;
-  const bool found = glob(literal.c_str(), GLOB_NOSORT | GLOB_NOESCAPE | GLOB_PERIOD, nullptr, &matches) == 0;
-  globfree(&matches);
+  const std::string_view path(pattern);
+  const size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  struct stat info;
+  if (name.find_first_of("*?") == std::string_view::npos) return !path.empty() && lstat(pattern, &info) == 0;
+  const std::string directory(slash == std::string_view::npos ? std::string_view(".") : path.substr(0, slash + 1));
+  const std::string wanted(name);
+  DIR* listing = opendir(directory.c_str());
+  if (!listing) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(listing)) {
+    if (matchesWildcards(wanted.c_str(), entry->d_name)) {
+      found = true;
+      break;
+    }
+  }
+  closedir(listing);
   return found;
 }
 

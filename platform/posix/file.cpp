@@ -6,18 +6,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace qov::platform::native {
 
-// Nothing here can keep writers out.
+// Nothing here can keep writers out. O_NONBLOCK lets a pipe without a writer
+// open at once, so that it can be refused; a regular file reads the same
+// with it.
 intptr_t openFile(const char* path, bool /*refuseWriters*/) {
   int fd;
   do {
-    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return kNoFile;
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {  // as on Windows, a directory is no file
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return kNoFile;
   }
@@ -42,6 +45,19 @@ int64_t readFileAt(intptr_t file, int64_t offset, void* buffer, size_t n) {
 }
 
 void closeFile(intptr_t file) { ::close(int(file)); }
+
+// The same owners ssh and sudo trust for the files that steer them: the
+// user, the administrator, and here the executable's owner, who could change
+// the executable itself anyway.
+std::string writableByOthers(intptr_t file, const char* trustedPath) {
+  struct stat info;
+  if (fstat(int(file), &info) != 0) return "its owner cannot be read";
+  if (info.st_mode & (S_IWGRP | S_IWOTH)) return "writable by users other than its owner";
+  if (info.st_uid == 0 || info.st_uid == geteuid()) return std::string();
+  struct stat trusted;
+  if (stat(trustedPath, &trusted) == 0 && info.st_uid == trusted.st_uid) return std::string();
+  return "owned by user " + std::to_string(info.st_uid) + ", neither you nor the executable's owner";
+}
 
 const void* mapView(intptr_t file, size_t size, intptr_t& mapping) {
   mapping = 0;  // a mapping needs nothing beyond its view here

@@ -22,20 +22,22 @@ const char* const kLibraryBelowHome[] = {"lib/server/libjvm.so", "jre/lib/amd64/
 const char kDefaultJavaHome[] = "/usr/lib/jvm/default-java/";
 
 // The file the shell runs for program: the first executable regular file of
-// that name in the directories of PATH (an empty element is the current
-// directory).
+// that name in the absolute directories of PATH. An empty or relative
+// element would name a folder below wherever the program was started, where
+// anyone may have put a java of their own, so those are passed over.
 std::string findOnPath(const char* program) {
   const char* path = std::getenv("PATH");
   if (!path) return std::string();
   std::string_view rest(path);
   for (;;) {
     const size_t colon = rest.find(':');
-    std::string candidate(rest.substr(0, colon));
-    if (candidate.empty()) candidate = ".";
-    candidate.append("/").append(program);
-    struct stat info;
-    if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
+    const std::string_view element = rest.substr(0, colon);
+    if (!element.empty() && element.front() == '/') {
+      const std::string candidate = std::string(element).append("/").append(program);
+      struct stat info;
+      if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+        return candidate;
+      }
     }
     if (colon == std::string_view::npos) return std::string();
     rest.remove_prefix(colon + 1);

@@ -9,10 +9,17 @@ HANDLE asHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 }  // namespace
 
+// A device name (CON, a pipe) opens as something other than a disk file
+// and is refused before anything reads it.
 intptr_t openFile(const char* path, bool refuseWriters) {
   const DWORD share = refuseWriters ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
   HANDLE file = CreateFileA(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return file == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<intptr_t>(file);
+  if (file == INVALID_HANDLE_VALUE) return kNoFile;
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return kNoFile;
+  }
+  return reinterpret_cast<intptr_t>(file);
 }
 
 int64_t fileSize(intptr_t file) {
@@ -40,6 +47,10 @@ int64_t readFileAt(intptr_t file, int64_t offset, void* buffer, size_t n) {
 }
 
 void closeFile(intptr_t file) { CloseHandle(asHandle(file)); }
+
+// Who may write a file here is a matter of its access list, which the
+// folder's own list sets; nothing is checked.
+std::string writableByOthers(intptr_t, const char*) { return std::string(); }
 
 const void* mapView(intptr_t file, size_t size, intptr_t& mapping) {
   mapping = 0;

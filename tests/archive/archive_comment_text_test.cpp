@@ -6,20 +6,16 @@
 
 #include "tests/support/scratch_directory.h"
 #include "tests/support/text.h"
+#include "tests/support/zip_builder.h"
 
 namespace qov {
 namespace {
 
-// An end record (no entries) whose length field says commentLength, followed
-// by the comment bytes.
+// An end record without entries, followed by the comment bytes.
 std::string endRecord(const std::string& comment, size_t commentLength) {
-  std::string record("PK\x05\x06", 4);
-  record.append(16, '\0');
-  record.push_back(char(commentLength & 0xFF));
-  record.push_back(char(commentLength >> 8));
-  return record + comment;
+  return test::endRecord(0, 0, 0, comment, uint32_t(commentLength));
 }
-std::string endRecord(const std::string& comment) { return endRecord(comment, comment.size()); }
+std::string endRecord(const std::string& comment) { return test::endRecord(0, 0, 0, comment); }
 
 using test::text;
 

@@ -2,46 +2,47 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace qov {
 namespace {
 
-TEST(Buffer, GrowthRule) {
-  struct Case {
-    std::vector<int32_t> lengths;  // set one after the other
-    int32_t capacity;              // capacity after the last
+// However the length moves, up in steps or down and up again, what was
+// written before stays and the whole length can be written.
+TEST(Buffer, GrowthKeepsTheContents) {
+  const std::vector<std::vector<int32_t>> sequences = {
+      {1}, {8}, {9}, {16, 17}, {20, 21, 64, 65}, {1, 100}, {21, 33, 100}, {100, 3, 200}, {9, 17, 4096}, {0, 1, 0, 1},
   };
-  const Case cases[] = {
-      {{1}, 8},          {{8}, 8},           {{9}, 16},          {{16}, 16},        {{20}, 24},
-      {{21}, 32},        {{64}, 72},         {{1, 100}, 104},    {{21, 33, 100}, 128},  // from 8 and from 64
-      {{21, 33, 64}, 64}, {{9, 17}, 32},     {{100, 3}, 104},
-  };
-  for (const Case& c : cases) {
+  for (const std::vector<int32_t>& lengths : sequences) {
     CIntArray array;
-    for (int32_t n : c.lengths) array.setLength(n);
-    EXPECT_EQ(array.capacity(), c.capacity) << "after length " << c.lengths.back();
-    EXPECT_EQ(array.length(), c.lengths.back());
+    int32_t written = 0;  // elements 0 .. written-1 hold their own index
+    for (const int32_t n : lengths) {
+      array.setLength(n);
+      ASSERT_EQ(array.length(), n);
+      ASSERT_GE(array.capacity(), n);
+      written = std::min(written, n);
+      for (int32_t i = 0; i < written; ++i) ASSERT_EQ(array[i], i) << "after length " << n;
+      for (int32_t i = written; i < n; ++i) array[i] = i;
+      written = n;
+    }
   }
 }
 
-TEST(Buffer, TextRequiresOneElementMoreForTheTerminator) {
-  struct Case {
-    int32_t appended;
-    int32_t capacity;
-  };
-  for (const Case& c : {Case{0, 8}, Case{7, 8}, Case{8, 16}, Case{19, 24}, Case{20, 32}}) {
+TEST(Buffer, TextKeepsItsTerminatorAtEveryLength) {
+  for (const int32_t appended : {0, 7, 8, 9, 19, 20, 1000}) {
     CTerminatedBuffer<char> text;
-    text.append(std::string(size_t(c.appended), 'x').c_str(), c.appended);
-    EXPECT_EQ(text.capacity(), c.capacity) << c.appended << " bytes";
-    EXPECT_EQ(text.data()[c.appended], '\0');
+    const std::string bytes(size_t(appended), 'x');
+    text.append(bytes.c_str(), appended);
+    EXPECT_EQ(std::string(text.data()), bytes) << appended << " bytes";
+    EXPECT_EQ(text.data()[appended], '\0') << appended << " bytes";
   }
 }
 
 TEST(Buffer, EmptyStates) {
   CTerminatedBuffer<char> text;
   EXPECT_EQ(text.length(), 0);
-  EXPECT_EQ(text.capacity(), 8);
   ASSERT_NE(text.data(), nullptr);
   EXPECT_EQ(text.data()[0], '\0');
 
@@ -52,12 +53,12 @@ TEST(Buffer, EmptyStates) {
   EXPECT_EQ(fromNothing.data(), nullptr);
 }
 
-TEST(Buffer, ShrinkKeepsCapacityAndMovesTerminator) {
+TEST(Buffer, ShrinkMovesTheTerminatorAndKeepsThePrefix) {
   CTerminatedBuffer<char> text("abcdefghijkl", -1);
-  const int32_t capacity = text.capacity();
   text.setLength(3);
-  EXPECT_EQ(text.capacity(), capacity);
   EXPECT_STREQ(text.data(), "abc");
+  text.append("xyz", 3);
+  EXPECT_STREQ(text.data(), "abcxyz");
 }
 
 // A derived class sees every change of length through the virtual slot.

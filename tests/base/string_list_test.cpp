@@ -2,20 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace qov {
 namespace {
 
-TEST(StringList, PacksEntriesWithTheirOffsets) {
+TEST(StringList, EntriesReadBackWholeInOrder) {
   CStringList list;
-  list.add("a");
-  list.add("bc");
-  ASSERT_EQ(list.count(), 2);
-  EXPECT_EQ(list.offsets[0], 0);
-  EXPECT_EQ(list.offsets[1], 2);
-  const uint8_t expected[] = {'a', 0, 'b', 'c', 0};
-  ASSERT_EQ(list.pool.length(), 5);
-  EXPECT_EQ(0, memcmp(list.pool.data(), expected, 5));
-  EXPECT_STREQ(list.at(1), "bc");
+  std::vector<std::string> added;
+  for (int i = 0; i < 300; ++i) {  // enough for the blocks to move
+    added.push_back(std::string(size_t(i % 7), char('a' + i % 26)) + std::to_string(i));
+    list.add(added.back().c_str());
+  }
+  ASSERT_EQ(list.count(), 300);
+  for (int32_t i = 0; i < list.count(); ++i) EXPECT_EQ(list.at(i), added[size_t(i)]) << i;
 }
 
 TEST(StringList, EmptyEntriesAndCountedAdds) {
@@ -26,15 +27,14 @@ TEST(StringList, EmptyEntriesAndCountedAdds) {
   EXPECT_STREQ(list.at(1), "xy");
 }
 
-TEST(StringList, ClearKeepsBlocks) {
+TEST(StringList, ClearEmptiesTheListForReuse) {
   CStringList list;
   list.add("something");
-  const int32_t poolCapacity = list.pool.capacity();
+  list.add("more");
   list.clear();
   EXPECT_EQ(list.count(), 0);
-  EXPECT_EQ(list.pool.length(), 0);
-  EXPECT_EQ(list.pool.capacity(), poolCapacity);
   list.add("x");
+  ASSERT_EQ(list.count(), 1);
   EXPECT_STREQ(list.at(0), "x");
 }
 

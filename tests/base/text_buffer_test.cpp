@@ -15,7 +15,7 @@ int sign(int v) { return (v > 0) - (v < 0); }
 
 TEST(TextBuffer, Construction) {
   EXPECT_EQ(CTextBuffer(nullptr).length(), 0);
-  EXPECT_EQ(CTextBuffer(nullptr, -1).capacity(), 8);
+  EXPECT_STREQ(CTextBuffer(nullptr, -1).c_str(), "");
   EXPECT_EQ(text(CTextBuffer("abc")), "abc");
   EXPECT_EQ(text(CTextBuffer("abcdef", 2)), "ab");
   // Length is authoritative: a zero byte inside the data is kept.

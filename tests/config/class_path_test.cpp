@@ -21,29 +21,34 @@ TEST(ClassPath, ExecutableThenSideThenEmbeddedThenEnvironment) {
     const char* what;
     std::optional<std::string> side;
     std::string embedded;
-    const char* classPath;   // CLASSPATH, null when undefined
-    const char* classPath2;  // CLASS_PATH
+    std::optional<std::string> classPath;   // CLASSPATH, none when undefined
+    std::optional<std::string> classPath2;  // CLASS_PATH
     std::string expected;    // after the executable; $ stands for the application home
   };
   const Case cases[] = {
-      {"nothing configured", std::nullopt, "", nullptr, nullptr, ""},
-      {"empty pieces skipped", std::nullopt, "classpath lib/a.jar;;/opt/b.jar;", nullptr, nullptr,
+      {"nothing configured", std::nullopt, "", std::nullopt, std::nullopt, ""},
+      {"empty pieces skipped", std::nullopt, "classpath lib/a.jar;;/opt/b.jar;", std::nullopt, std::nullopt,
        sep + "$lib/a.jar" + sep + "/opt/b.jar"},
-      {"side file first", "classpath side.jar", "classpath embedded.jar", nullptr, nullptr,
+      {"side file first", "classpath side.jar", "classpath embedded.jar", std::nullopt, std::nullopt,
        sep + "$side.jar" + sep + "$embedded.jar"},
-      {"every line in order", std::nullopt, "classpath a.jar\r\nclasspath ;b.jar\r\nclasspath", nullptr, nullptr,
+      {"every line in order", std::nullopt, "classpath a.jar\r\nclasspath ;b.jar\r\nclasspath", std::nullopt, std::nullopt,
        sep + "$a.jar" + sep + "$b.jar"},
-      {"expanded after splitting", std::nullopt, "classpath %QOV_TEST_JARS%", nullptr, nullptr, sep + "$x.jar;y.jar"},
-      {"CLASSPATH then CLASS_PATH, unchanged", std::nullopt, "classpath a.jar", "%X%;q", "r", 
-       sep + "$a.jar" + sep + "%X%;q" + sep + "r"},
-      {"an empty CLASSPATH still counts", std::nullopt, "", "", nullptr, sep},
-      {"CLASS_PATH alone", std::nullopt, "", nullptr, "r", sep + "r"},
+      // Split before expansion: a separator the variable brings cannot be named.
+      {"an expanded separator leaves the entry out", std::nullopt, "classpath a.jar;%QOV_TEST_JARS%", std::nullopt,
+       std::nullopt, sep + "$a.jar"},
+      {"CLASSPATH then CLASS_PATH, unchanged", std::nullopt, "classpath a.jar", "%X%", "r",
+       sep + "$a.jar" + sep + "%X%" + sep + "r"},
+      // The runtime reads an empty element as the current directory.
+      {"an empty CLASSPATH adds nothing", std::nullopt, "", "", std::nullopt, ""},
+      {"empty elements of the environment's go", std::nullopt, "", sep + "/e.jar" + sep + sep, sep + sep,
+       sep + "/e.jar"},
+      {"CLASS_PATH alone", std::nullopt, "", std::nullopt, "r", sep + "r"},
   };
   for (const Case& c : cases) {
     test::ScopedEnvironment environment;
-    environment.set("CLASSPATH", c.classPath);
-    environment.set("CLASS_PATH", c.classPath2);
-    environment.set("QOV_TEST_JARS", "x.jar;y.jar");
+    environment.set("CLASSPATH", c.classPath ? c.classPath->c_str() : nullptr);
+    environment.set("CLASS_PATH", c.classPath2 ? c.classPath2->c_str() : nullptr);
+    environment.set("QOV_TEST_JARS", ("x.jar" + sep + "y.jar").c_str());
     test::ScratchDirectory dir;
     const std::string exe = dir.write("tool.exe", test::executableWithConfiguration(c.embedded));
     if (c.side) dir.write("tool.cfg", *c.side);
@@ -69,6 +74,8 @@ TEST(ClassPath, LeavesOutAnExecutableItCannotName) {
   const Case cases[] = {
       {"nothing else", "", nullptr, platform::kNullDevice},
       {"configured entries", "classpath /a.jar;/b.jar", nullptr, "/a.jar" + sep + "/b.jar"},
+      // Below that folder the separator would split the entry too.
+      {"relative entries", "classpath lib/a.jar;/b.jar", nullptr, "/b.jar"},
       {"the environment's", "", "/e.jar", "/e.jar"},
       {"both", "classpath /a.jar", "/e.jar", "/a.jar" + sep + "/e.jar"},
   };

@@ -23,7 +23,9 @@ TEST(ConfigPath, AbsoluteFormsStayAsTheyAre) {
   }
 }
 
-TEST(ConfigPath, ApplicationHomeBeforeStartDirectory) {
+// A file planted in the start directory is never taken by itself: only a
+// leading ".\" or "./" asks for that directory.
+TEST(ConfigPath, RelativePathsStayBelowTheApplicationHome) {
   test::ScratchDirectory home;
   test::ScratchDirectory start;
   const std::string exe = home.write("tool.exe", test::executableWithConfiguration(""));
@@ -32,7 +34,6 @@ TEST(ConfigPath, ApplicationHomeBeforeStartDirectory) {
   const std::string inHome = text(config.getApplicationHome());
   const std::string inStart = text(config.getStartDirectory());
   home.write("both.jar", "");
-  home.write("lib/home.jar", "");
   start.write("both.jar", "");
   start.write("lib/start.jar", "");
   struct Case {
@@ -41,10 +42,16 @@ TEST(ConfigPath, ApplicationHomeBeforeStartDirectory) {
   };
   const Case cases[] = {
       {"both.jar", inHome + "both.jar"},
-      {"lib/start.jar", inStart + "lib/start.jar"},
+      {"lib/start.jar", inHome + "lib/start.jar"},  // only in the start directory
       {"missing.jar", inHome + "missing.jar"},
-      {"lib/../both.jar", inHome + "lib/../both.jar"},  // no normalising
-      {"*.jar", inHome + "*.jar"},                      // a pattern exists when anything matches
+      {"./lib/start.jar", inStart + "lib/start.jar"},
+      {".\\lib\\start.jar", inStart + "lib\\start.jar"},
+      {"./missing.jar", inStart + "missing.jar"},
+      {"./", inStart},
+      {"../both.jar", inHome + "../both.jar"},  // no normalising
+      {".hidden/a.jar", inHome + ".hidden/a.jar"},
+      {".", inHome + "."},
+      {"*.jar", inHome + "*.jar"},
   };
   for (const Case& c : cases) {
     const CTextBuffer resolved =

@@ -31,6 +31,7 @@ TEST(LauncherConfig, SideFileComesFirstExceptForEmbeddedOnlyKeys) {
     std::string expected;
   };
   const std::string zeroInSide("option -Xmx1g\0minjre 1.5\r\n", 26);
+  const std::string utf16Side("\xFF\xFEm\0i\0n\0j\0r\0e\0 \0\x39\0\x39\0", 20);
   const Case cases[] = {
       {"side file overrides", "minjre 1.5\r\n", "minjre 1.4\r\n", "minjre", false, "1.5"},
       {"mainclass only from the embedded text", "mainclass side.Main\r\n", "mainclass app.Main", "mainclass", true,
@@ -43,9 +44,9 @@ TEST(LauncherConfig, SideFileComesFirstExceptForEmbeddedOnlyKeys) {
       {"a tab before the key is no blank", std::nullopt, "\tminjre 1.4", "minjre", false, ""},
       {"a longer word matches its prefix", std::nullopt, "options -Xmx1g", "option", false, "s -Xmx1g"},
       {"no matching line", "minjre 1.5", "minjre 1.4", "jvmdll", false, ""},
-      {"a zero byte ends the whole text", zeroInSide, "minjre 1.4\r\nmainclass app.Main", "minjre", false, ""},
-      {"the embedded text lies beyond a zero", zeroInSide, "minjre 1.4\r\nmainclass app.Main", "mainclass", true,
-       "app.Main"},
+      {"a zero byte ends the side text only", zeroInSide, "minjre 1.4\r\nmainclass app.Main", "minjre", false, "1.4"},
+      {"the side text before a zero counts", zeroInSide, "option -Xss1m", "option", false, "-Xmx1g"},
+      {"a UTF-16 side file leaves the embedded settings", utf16Side, "minjre 1.4", "minjre", false, "1.4"},
       {"a byte-order mark spoils the first line", "\xEF\xBB\xBFminjre 1.5\r\n", "minjre 1.4", "minjre", false, "1.4"},
       {"a last side line without break", "minjre 1.5", "minjre 1.4", "minjre", false, "1.5"},
       {"the embedded text starts a line", "minjre 1.5", "mainclass app.Main", "mainclass", false, "app.Main"},
@@ -87,13 +88,36 @@ TEST(LauncherConfig, SideFileIsTheFirstCandidateThatOpens) {
   }
 }
 
-TEST(LauncherConfig, SideFileWithZeroBytesIsReadWhole) {
+TEST(LauncherConfig, SideTextEndsAtItsFirstZeroByte) {
   test::ScratchDirectory dir;
   const std::string exe = dir.write("tool.exe", test::executableWithConfiguration("minjre 1.4"));
-  const std::string side("a\0b\r\n\0", 6);
-  dir.write("tool.cfg", side);
+  dir.write("tool.cfg", std::string("a\0b\r\n\0", 6));
   const CLauncherConfig config(exe.c_str());
-  EXPECT_EQ(text(config), side + "\r\nminjre 1.4");
+  EXPECT_EQ(text(config), "a\r\nminjre 1.4");
+  EXPECT_EQ(config.embeddedStart(), 3);
+}
+
+// Anything larger than a few lines is no side file anyone wrote by hand: it
+// is refused whole, said so on standard error, and the embedded
+// configuration runs alone.
+TEST(LauncherConfig, SideFileOverOneMebibyteIsRefused) {
+  constexpr size_t kLimit = 1024 * 1024;
+  const std::string line = "minjre 1.5\r\n";
+  struct Case {
+    size_t size;
+    bool read;
+  };
+  for (const Case& c : {Case{kLimit, true}, Case{kLimit + 1, false}}) {
+    test::ScratchDirectory dir;
+    const std::string exe = dir.write("tool.exe", test::executableWithConfiguration("minjre 1.4"));
+    const std::string side = dir.write("tool.cfg", line + std::string(c.size - line.size(), ' '));
+    testing::internal::CaptureStderr();
+    const CLauncherConfig config(exe.c_str());
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(text(config.getValue("minjre", false)), c.read ? "1.5" : "1.4") << c.size;
+    EXPECT_EQ(config.embeddedStart(), c.read ? int32_t(c.size + 2) : 0) << c.size;
+    EXPECT_EQ(stderrText, c.read ? "" : "qov: side file " + side + " ignored: larger than 1 MiB\n") << c.size;
+  }
 }
 
 TEST(LauncherConfig, RepeatedKeysCollectExpandedValuesInOrder) {
@@ -133,8 +157,9 @@ TEST(LauncherConfig, RuntimeLibraryIsExpandedThenResolved) {
       {"not set", "", ""},
       {"empty", "jvmdll", ""},
       {"next to the executable first", "jvmdll rt/both.dll", home + "rt/both.dll"},
-      {"then in the start directory", "jvmdll rt/start.dll", startDirectory + "rt/start.dll"},
-      {"else next to the executable", "jvmdll rt/missing.dll", home + "rt/missing.dll"},
+      {"never in the start directory by itself", "jvmdll rt/start.dll", home + "rt/start.dll"},
+      {"in the start directory when asked", "jvmdll ./rt/start.dll", startDirectory + "rt/start.dll"},
+      {"missing, next to the executable", "jvmdll rt/missing.dll", home + "rt/missing.dll"},
       {"expanded first", "jvmdll %QOV_TEST_RUNTIME%/jvm.dll", custom.path().string() + "/jvm.dll"},
       {"an undefined reference stays", "jvmdll %QOV_TEST_UNDEFINED%/jvm.dll", home + "%QOV_TEST_UNDEFINED%/jvm.dll"},
   };

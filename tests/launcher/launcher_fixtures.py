@@ -6,19 +6,28 @@ import os
 import re
 import struct
 import subprocess
+import sys
 import zipfile
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # keep the source tree clean of byte code
+SOURCE = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(SOURCE / 'cmake'))
+import string_table  # noqa: E402
+
 APPS = Path(__file__).resolve().parent / 'apps'
 
-MESSAGES = {
-    1: 'Java Runtime Environment not found.',
-    2: 'Java Runtime Environment not valid.',
-    4: 'Java Virtual Machine starts failed.',
-    6: 'Java virtual machine version {}.{} is too low, require {}.{} or higher.',
-    7: 'The main startup class could not be found.',
-    8: 'The main startup class is not valid, main method missing.',
-}
+
+def _messages(language):
+    """The launcher's messages by id, as launcher/messages.rc writes them."""
+    tables = string_table.parse(SOURCE / 'launcher' / 'messages.rc')
+    return {(block - 1) * 16 + index: text for (lang, block), entries in tables.items() if lang == language
+            for index, text in entries.items()}
+
+
+# In English and in Chinese; message 6 takes four numbers with %.
+MESSAGES = _messages(1033)
+CHINESE_MESSAGES = _messages(2052)
 
 # Variables that would change what the launcher or the JVM does behind the
 # tests' back: class paths, runtime homes, options the JVM picks up itself,
@@ -89,6 +98,16 @@ def write_package(path, image, entries, configuration):
     return Path(path)
 
 
+def write_side_file(executable, data):
+    """The side file of an executable (its last four characters replaced by
+    .cfg) holding data (text or bytes), with mode 0644 whatever the umask: the
+    launcher ignores a side file that others may write."""
+    path = Path(str(executable)[:-4] + '.cfg')
+    path.write_bytes(data if isinstance(data, bytes) else data.encode())
+    path.chmod(0o644)
+    return path
+
+
 def add_top_level_entries(package, entries):
     """Rewrites a package with entries added at the top level of its archive,
     keeping the image, the other entries and the configuration."""
@@ -111,10 +130,10 @@ def qov_pack(qov_pack_path, launcher, output, main_jar, main_class, *options):
     return Path(output)
 
 
-def run(executable, *args, env=None, runner=(), timeout=120):
+def run(executable, *args, env=None, runner=(), timeout=120, cwd=None):
     """Runs a packaged executable; stdout and stderr stay bytes."""
     return subprocess.run([*runner, str(executable), *args], capture_output=True, env=env or environment(),
-                          timeout=timeout)
+                          timeout=timeout, cwd=cwd)
 
 
 def foreign_library(path, windows):

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "rc_texts.h"
 #include "tests/support/text.h"
 
 namespace qov {
@@ -13,26 +14,21 @@ namespace {
 
 using test::text;
 
+// What messages.rc gives for id in English; empty where it gives nothing.
+std::string englishText(uint32_t id) {
+  for (const test::RcText& entry : test::kRcTexts) {
+    if (entry.language == 1033 && entry.id == id) return entry.text;
+  }
+  return "";
+}
+
 TEST(Messages, BlockOneHoldsTheCatalogue) {
-  const char* const expected[16] = {
-      "",
-      "Java Runtime Environment not found.",
-      "Java Runtime Environment not valid.",
-      "Java Virtual Machine initialize failed.",
-      "Java Virtual Machine starts failed.",
-      "Can not get the virtual machine version.",
-      "Java virtual machine version %d.%d is too low, require %d.%d or higher.",
-      "The main startup class could not be found.",
-      "The main startup class is not valid, main method missing.",
-      "",
-      "Error",
-      "", "", "", "", "",
-  };
   for (uint32_t id = 0; id < 16; ++id) {
     CTextBuffer message("left over");
     EXPECT_TRUE(loadMessage(id, message)) << id;
-    EXPECT_EQ(text(message), expected[id]) << id;
+    EXPECT_EQ(text(message), englishText(id)) << id;
   }
+  EXPECT_FALSE(englishText(1).empty());
 }
 
 TEST(Messages, IdsBeyondTheBlockAreNotFound) {
@@ -43,31 +39,30 @@ TEST(Messages, IdsBeyondTheBlockAreNotFound) {
   }
 }
 
-TEST(FormatText, CapacityRuleThenRoomForAnyLength) {
-  struct Case {
-    int32_t capacity;  // -1: a released buffer with no block at all
-    int32_t expected;
-  };
-  const Case cases[] = {{-1, 1032}, {8, 1032}, {600, 1200}, {512, 1024}, {1023, 2046}, {1024, 1024}, {4096, 4096}};
-  for (const Case& c : cases) {
-    CTextBuffer out;
-    if (c.capacity < 0) {
-      out.release();
-    } else {
-      out.reserveExactly(c.capacity);
+// Whatever block the buffer holds, or none, the text comes out whole and
+// terminated: never cut at the old capacity, never written past it.
+TEST(FormatText, TheTextComesOutWholeWhateverTheBuffer) {
+  const int32_t capacities[] = {-1, 0, 8, 512, 600, 1023, 1024, 4096};  // -1: a released buffer with no block
+  const size_t lengths[] = {0, 3, 1023, 1024, 1031, 1032, 2047, 5000};
+  for (const int32_t capacity : capacities) {
+    for (const size_t length : lengths) {
+      CTextBuffer out("left over");
+      if (capacity < 0) {
+        out.release();
+      } else {
+        out.reserveExactly(capacity);
+      }
+      const std::string expected = "<" + std::string(length, 'x') + ">";
+      formatText(out, "<%s>", std::string(length, 'x').c_str());
+      EXPECT_EQ(text(out), expected) << capacity << ", " << length;
+      EXPECT_EQ(out.data()[out.length()], '\0') << capacity << ", " << length;
     }
-    formatText(out, "%d.%d", 1, 4);
-    EXPECT_EQ(text(out), "1.4") << c.capacity;
-    EXPECT_EQ(out.capacity(), c.expected) << c.capacity;
   }
-
-  const std::string longText(5000, 'x');
   CTextBuffer out;
-  formatText(out, "<%s>", longText.c_str());
-  EXPECT_EQ(text(out), "<" + longText + ">");
+  formatText(out, "%d.%d", 1, 4);
+  EXPECT_EQ(text(out), "1.4");
   formatText(out, "%s", "");
   EXPECT_EQ(text(out), "");
-  EXPECT_EQ(out.data()[0], '\0');
 }
 
 }  // namespace

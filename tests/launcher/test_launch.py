@@ -13,8 +13,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from launcher_fixtures import (APPS, MESSAGES, LaunchAssertions, compile_java, environment, files_under, qov_pack,
-                               run, write_jar)
+from launcher_fixtures import (APPS, CHINESE_MESSAGES, MESSAGES, LaunchAssertions, compile_java, environment,
+                               files_under, qov_pack, run, write_jar, write_side_file)
 
 QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
 work = probe_jar = None
@@ -36,13 +36,6 @@ def package(name, main_class, *options):
     folder = work / name
     folder.mkdir()
     return qov_pack(QOV_PACK, LAUNCHER, folder / 'app.bin', probe_jar, main_class, *options)
-
-
-def side_file(executable, text):
-    """The side configuration file: the executable's path with its last four characters replaced."""
-    path = Path(str(executable)[:-4] + '.cfg')
-    path.write_text(text)
-    return path
 
 
 def output_lines(result):
@@ -67,7 +60,7 @@ class Launch(LaunchAssertions, unittest.TestCase):
 
     def test_side_file_comes_first(self):
         executable = package('side', 'probe.Options', '--option', '-Xmx256m', '--property', 'a=embedded')
-        side_file(executable, 'option -Xss2m\nproperty a=side\n')
+        write_side_file(executable, 'option -Xss2m\nproperty a=side\n')
         env = environment(CLASSPATH='/nowhere/first.jar', CLASS_PATH='second')
         result = run(executable, env=env)
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -97,7 +90,7 @@ class Launch(LaunchAssertions, unittest.TestCase):
         runs = (0, 'main returns\n')
 
         def too_low(found, required):
-            return 6, MESSAGES[6].format(*found, *required) + '\n'
+            return 6, MESSAGES[6] % (*found, *required) + '\n'
 
         # (packager options, side-file line, expected status and output)
         cases = [
@@ -121,7 +114,7 @@ class Launch(LaunchAssertions, unittest.TestCase):
             with self.subTest(options=options, side=side):
                 executable = package(f'minimum{i}', 'probe.Ending', *options)
                 if side is not None:
-                    side_file(executable, side + '\n')
+                    write_side_file(executable, side + '\n')
                 self.assertLaunch(run(executable, 'return'), status, stdout)
 
     def test_trace_of_a_running_vm(self):
@@ -184,7 +177,7 @@ class Launch(LaunchAssertions, unittest.TestCase):
 
     def test_messages_follow_the_locale(self):
         executable = package('locale', 'probe.Ending', '--jre-order', 'c')
-        chinese = 'Java 运行环境未找到。'
+        chinese = CHINESE_MESSAGES[1]
         cases = [
             (dict(LANG='zh_CN.UTF-8'), chinese),
             (dict(LANG='C.UTF-8', LC_MESSAGES='zh_CN.UTF-8'), chinese),

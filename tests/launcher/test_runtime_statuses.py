@@ -15,8 +15,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from launcher_fixtures import (MESSAGES, LaunchAssertions, environment, foreign_library, run, write_package,
-                               zip_bytes)
+from launcher_fixtures import (CHINESE_MESSAGES, MESSAGES, LaunchAssertions, environment, foreign_library, run,
+                               write_package, write_side_file, zip_bytes)
 
 LAUNCHER, INVALID_RUNTIME, RECORDING_RUNTIME = sys.argv[1:4]
 RUNNER = sys.argv[4:]
@@ -60,7 +60,7 @@ class RuntimeStatuses(LaunchAssertions, unittest.TestCase):
         text_file = self.dir / 'not-a-runtime.dll'
         text_file.write_text('not a library\n')
         foreign = foreign_library(self.dir / f'foreign-{LIBRARY_NAME}', WINDOWS)
-        chinese = 'Java 运行环境未找到。'
+        chinese = CHINESE_MESSAGES[1]
         # (what, configuration lines, environment, status, message, encoding)
         cases = [
             ('nothing found', ['jre_order c'], {}, 1, MESSAGES[1], 'utf-8'),
@@ -102,7 +102,7 @@ class RuntimeStatuses(LaunchAssertions, unittest.TestCase):
                               ['mainclass app.Main', f'jvmdll {native(RECORDING_RUNTIME)}', 'option -Xmx256m',
                                'property a=1', 'property b=2'])
                 if side:
-                    (self.dir / folder / 'app.cfg').write_text(side)
+                    write_side_file(executable, side)
                 log.unlink(missing_ok=True)
                 result = self.run_package(executable, QOV_FAKE_RUNTIME_LOG=native(log), **settings)
                 self.assertMessage(result, 4, MESSAGES[4])
@@ -163,7 +163,7 @@ class RuntimeStatuses(LaunchAssertions, unittest.TestCase):
                 self.package(*configuration)
                 side_file.unlink(missing_ok=True)
                 if side:
-                    side_file.write_bytes(side.encode())
+                    write_side_file(executable, side)
                 untraced = self.run_package(executable, **settings)
                 for level in ('1', '2'):
                     self.assertTraced(self.run_package(executable, QOV_TRACE=level, **settings), untraced, expected)

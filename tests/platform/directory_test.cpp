@@ -11,7 +11,7 @@
 namespace qov::platform {
 namespace {
 
-TEST(Directory, FileExistsTreatsWildcardsAsPatterns) {
+TEST(Directory, FileExistsTreatsWildcardsInTheLastComponentAsPatterns) {
   test::ScratchDirectory dir;
   dir.write("data.bin", "x");
   dir.write("sub/inner.txt", "y");
@@ -38,6 +38,14 @@ TEST(Directory, FileExistsTreatsWildcardsAsPatterns) {
       // A wildcard matches a leading dot too.
       {dir.file("dots/*.cfg"), true},
       {dir.file("dots/?cfg"), true},
+      {dir.file("*"), true},
+      {dir.file("data.bin*"), true},
+      {dir.file("d*a*.b?n"), true},
+      {dir.file("data.bi?x"), false},
+      // Only the last component is a pattern, so one directory is listed at most.
+      {dir.file("s*b/inner.txt"), false},
+      {dir.file("*/inner.txt"), false},
+      {dir.file("?ub/*.txt"), false},
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(fileExists(c.pattern.c_str()), c.exists) << c.pattern;

@@ -1,14 +1,9 @@
 #include "tests/support/embedded_configuration.h"
 
+#include "tests/support/zip_builder.h"
+
 namespace qov::test {
 
-std::string executableWithConfiguration(std::string_view text) {
-  std::string file(512, 'M');
-  file.append("PK\x05\x06", 4);
-  file.append(16, '\0');
-  file.push_back(char(text.size() & 0xFF));
-  file.push_back(char(text.size() >> 8));
-  return file.append(text);
-}
+std::string executableWithConfiguration(std::string_view text) { return std::string(512, 'M') + endRecord(0, 0, 0, text); }
 
 }  // namespace qov::test

@@ -30,6 +30,11 @@ std::string ScratchDirectory::write(std::string_view name, std::string_view byte
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + target);
+  out.close();
+  // Whatever the umask: a side file that others may write is not read.
+  namespace fs = std::filesystem;
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
   return target;
 }
 

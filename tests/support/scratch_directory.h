@@ -17,7 +17,8 @@ public:
   const std::filesystem::path& path() const { return m_path; }
   // The path of name inside the directory, as the platform spells it.
   std::string file(std::string_view name) const;
-  // Writes bytes to name (creating parent directories) and returns its path.
+  // Writes bytes to name (creating parent directories) with mode 0644, and
+  // returns its path.
   std::string write(std::string_view name, std::string_view bytes) const;
 
 private:

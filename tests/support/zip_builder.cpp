@@ -38,6 +38,20 @@ std::string deflateRaw(std::string_view bytes, int level) {
   return out;
 }
 
+std::string endRecord(uint32_t entryCount, uint32_t directorySize, uint32_t directoryOffset, std::string_view comment,
+                      std::optional<uint32_t> commentLength) {
+  std::string out;
+  put32(out, 0x06054B50);
+  put16(out, 0);  // this disk
+  put16(out, 0);  // the directory's disk
+  put16(out, entryCount);
+  put16(out, entryCount);
+  put32(out, directorySize);
+  put32(out, directoryOffset);
+  put16(out, commentLength.value_or(uint32_t(comment.size())));
+  return out.append(comment);
+}
+
 ZipEntry& ZipBuilder::add(std::string_view name, std::string_view content, uint16_t method) {
   ZipEntry entry;
   entry.name = name;
@@ -97,16 +111,7 @@ std::string ZipBuilder::build(std::string_view leading, std::string_view comment
   std::string out(leading);
   out += local;
   out += directory;
-  put32(out, 0x06054B50);
-  put16(out, 0);
-  put16(out, 0);
-  put16(out, uint32_t(entries.size()));
-  put16(out, uint32_t(entries.size()));
-  put32(out, uint32_t(directory.size()));
-  put32(out, uint32_t(local.size()));
-  put16(out, uint32_t(comment.size()));
-  out += comment;
-  return out;
+  return out + endRecord(uint32_t(entries.size()), uint32_t(directory.size()), uint32_t(local.size()), comment);
 }
 
 }  // namespace qov::test

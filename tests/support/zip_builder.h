@@ -13,6 +13,12 @@ namespace qov::test {
 // Raw deflate (no header), as ZIP entries hold it.
 std::string deflateRaw(std::string_view bytes, int level = 6);
 
+// An archive's end record: entryCount entries whose central directory has
+// directorySize bytes at directoryOffset, then the comment. Its length field
+// says commentLength, the comment's own length unless given.
+std::string endRecord(uint32_t entryCount, uint32_t directorySize, uint32_t directoryOffset, std::string_view comment,
+                      std::optional<uint32_t> commentLength = std::nullopt);
+
 struct ZipEntry {
   std::string name;
   std::string data;  // the bytes after the local header: compressed for method 8

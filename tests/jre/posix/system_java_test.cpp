@@ -10,6 +10,7 @@
 #include "tests/support/environment.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/text.h"
+#include "tests/support/working_directory.h"
 
 namespace qov {
 namespace {
@@ -62,6 +63,31 @@ TEST(SystemJava, JavaOnPathLeadsThroughItsLinksToTheRuntime) {
     const std::string expected = c.expected ? (fs::canonical(dir.path()) / "runtime" / c.expected).string() : "";
     EXPECT_EQ(text(found), expected) << c.what;
     EXPECT_EQ(text(searchRecordedRuntimes(platform::RuntimeRecord::kIbmJava)), "") << c.what;
+  }
+}
+
+// An empty or relative PATH element names a folder below wherever the program
+// starts: a java planted there is never followed to its library.
+TEST(SystemJava, PathElementsBelowTheStartDirectoryArePassedOver) {
+  test::ScratchDirectory dir;
+  const std::string java = dir.write("runtime/bin/java", "#!/bin/sh\n");
+  fs::permissions(java, fs::perms::owner_exec, fs::perm_options::add);
+  dir.write("runtime/lib/server/libjvm.so", "");
+  const std::string planted = (fs::canonical(dir.path()) / "runtime/lib/server/libjvm.so").string();
+  test::ScopedWorkingDirectory cwd(dir.file("runtime/bin"));
+  struct Case {
+    std::string path;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"", false}, {":", false}, {".", false}, {"../bin", false}, {"/qov-nowhere::.", false},
+      {dir.file("runtime/bin"), true},
+  };
+  for (const Case& c : cases) {
+    test::ScopedEnvironment environment;
+    environment.set("PATH", c.path.c_str());
+    const std::string found = text(searchRecordedRuntimes(platform::RuntimeRecord::kSystemJava));
+    EXPECT_EQ(found == planted, c.followed) << "PATH \"" << c.path << "\" found " << found;
   }
 }
 
