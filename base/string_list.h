@@ -10,14 +10,15 @@ class CStringList {
 public:
   // Appends s up to its zero byte (n = -1) or its first n bytes, plus a zero.
   void add(const char* s, int32_t n = -1);
-  int32_t count() const { return offsets.length(); }
-  const char* at(int32_t i) const { return reinterpret_cast<const char*>(pool.data() + offsets[i]); }
+  int32_t count() const { return m_offsets.length(); }
+  const char* at(int32_t i) const { return reinterpret_cast<const char*>(m_pool.data() + m_offsets[i]); }
   // Empties the list and keeps both blocks for reuse.
   void clear();
   void release();
 
-  CIntArray offsets;
-  CByteBuffer pool;
+private:
+  CIntArray m_offsets;
+  CByteBuffer m_pool;
 };
 
 }  // namespace qov
