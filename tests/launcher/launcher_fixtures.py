@@ -52,6 +52,11 @@ def compile_java(javac, sources, out):
     return Path(out)
 
 
+def wine_path(path):
+    """A path as a Windows program under Wine sees it: the Unix root is drive Z:."""
+    return 'Z:' + str(path).replace('/', '\\')
+
+
 def files_under(directory):
     """Every file under directory by its slash-separated relative name."""
     directory = Path(directory)

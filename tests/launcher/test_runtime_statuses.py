@@ -16,7 +16,7 @@ import unittest
 from pathlib import Path
 
 from launcher_fixtures import (CHINESE_MESSAGES, MESSAGES, LaunchAssertions, environment, foreign_library, run,
-                               write_package, write_side_file, zip_bytes)
+                               wine_path, write_package, write_side_file, zip_bytes)
 
 LAUNCHER, INVALID_RUNTIME, RECORDING_RUNTIME = sys.argv[1:4]
 RUNNER = sys.argv[4:]
@@ -30,7 +30,7 @@ FOREIGN = 'PE x86' if WINDOWS else 'ELF 32-bit x86'  # what the trace calls fore
 
 def native(path):
     """A path as the launcher sees it: Wine shows the Unix root as drive Z:."""
-    return 'Z:' + str(path).replace('/', '\\') if WINDOWS else str(path)
+    return wine_path(path) if WINDOWS else str(path)
 
 
 class RuntimeStatuses(LaunchAssertions, unittest.TestCase):

@@ -16,7 +16,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / 'launcher'))
-from launcher_fixtures import environment, run  # noqa: E402
+from launcher_fixtures import environment, files_under, run, wine_path as native  # noqa: E402
 from windows_image import archive_start, bitmap, check_layout, ico, png  # noqa: E402
 
 CMAKE, BUILDS, THIS_BUILD, APP_JAR, LIB_JAR = sys.argv[1:6]
@@ -25,14 +25,6 @@ BUILDS = Path(BUILDS)
 INSTALLED = ['bin/qov-pack', 'bin/qov-pack.exe', 'share/qov/launchers/linux-x86_64/qov',
              'share/qov/launchers/windows-x64/qov.exe', 'share/qov/launchers/windows-x64/qovw.exe',
              'share/qov/launchers/windows-x86/qov.exe', 'share/qov/launchers/windows-x86/qovw.exe']
-
-
-def native(path):
-    return 'Z:' + str(path).replace('/', '\\')
-
-
-def files_under(folder):
-    return sorted(p.relative_to(folder).as_posix() for p in Path(folder).rglob('*') if p.is_file())
 
 
 class InstalledPackager(unittest.TestCase):
@@ -46,7 +38,7 @@ class InstalledPackager(unittest.TestCase):
         stage = self.dir / 'stage'
         for build in (BUILDS / 'linux-x86_64', THIS_BUILD):
             subprocess.run([CMAKE, '--install', build, '--prefix', stage], check=True, capture_output=True)
-        self.assertEqual(files_under(stage), INSTALLED)
+        self.assertEqual(sorted(files_under(stage)), INSTALLED)
         prefix = self.dir / 'elsewhere' / 'qov'
         prefix.parent.mkdir()
         stage.rename(prefix)

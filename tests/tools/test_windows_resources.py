@@ -14,17 +14,12 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / 'launcher'))
-from launcher_fixtures import MESSAGES, LaunchAssertions, environment, run  # noqa: E402
+from launcher_fixtures import MESSAGES, LaunchAssertions, environment, run, wine_path as native  # noqa: E402
 from windows_image import archive_start, bitmap, check_layout, icon_images, ico, png, version_strings  # noqa: E402
 
 QOV_PACK, LAUNCHER, OBJDUMP, RECORDING_RUNTIME, APP_JAR, LIB_JAR = sys.argv[1:7]
 RUNNER = sys.argv[7:]
 MAIN_CLASS = 'com.example.hello.Main'
-
-
-def native(path):
-    """A path as a program under Wine sees it."""
-    return 'Z:' + str(path).replace('/', '\\')
 
 
 def output(*command):
