@@ -17,9 +17,13 @@ struct MajorMinor {
 // beyond 32 bits are held at the limit instead of overflowing.
 MajorMinor parseMajorMinor(const char* text);
 
-// Reads a Java version (the "java.specification.version" property or a
-// "minjava" value) as parseMajorMinor does, except that the form of Java 8
-// and older counts by its second number: "1.8" gives 8.0, "17" gives 17.0.
+// The system property that names the running Java's version ("1.8", "17"):
+// what "minjava" is compared with and multi-release jars are served for.
+inline constexpr char kJavaVersionProperty[] = "java.specification.version";
+
+// Reads a Java version (kJavaVersionProperty's value or a "minjava" value)
+// as parseMajorMinor does, except that the form of Java 8 and older counts by
+// its second number: "1.8" gives 8.0, "17" gives 17.0.
 MajorMinor parseJavaVersion(const char* text);
 
 // True when version is below required: a lower major, or the same major and

@@ -30,7 +30,7 @@ struct MinimumRule {
 // VM build (25.x); "minjava" compares the Java version.
 const MinimumRule kMinimumRules[] = {
     {"minjre", "java.vm.version", parseMajorMinor},
-    {"minjava", "java.specification.version", parseJavaVersion},
+    {"minjava", kJavaVersionProperty, parseJavaVersion},
 };
 
 // Returns a launch status; version and required receive the numbers compared.

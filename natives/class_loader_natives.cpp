@@ -43,7 +43,7 @@ void ensureReleaseKnown(JNIEnv* env) {
   static std::once_flag known;
   std::call_once(known, [env] {
     CTextBuffer version;
-    if (querySystemProperty(env, "java.specification.version", version)) {
+    if (querySystemProperty(env, kJavaVersionProperty, version)) {
       g_archiveManager.setRelease(parseJavaVersion(version.c_str()).major);
     }
   });
