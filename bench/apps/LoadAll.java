@@ -1,4 +1,5 @@
 import java.io.BufferedReader;
+import java.io.IOException;
 import java.io.InputStream;
 import java.io.InputStreamReader;
 import java.net.URL;
@@ -19,21 +20,15 @@ public final class LoadAll {
   public static void main(String[] args) throws Exception {
     long start = System.nanoTime();
     ClassLoader loader = LoadAll.class.getClassLoader();
-    Set<String> entries = new LinkedHashSet<>();
-    try (BufferedReader in = new BufferedReader(new InputStreamReader(
-        loader.getResourceAsStream("load-all-entries.txt"), StandardCharsets.UTF_8))) {
-      for (String line; (line = in.readLine()) != null;) {
-        if (!line.isEmpty() && !line.endsWith("/")) entries.add(line);
-      }
-    }
+    Set<String> entries = listedEntries(loader);
     int loaded = 0;
     int failed = 0;
     int resources = 0;
     long bytes = 0;
     for (String entry : entries) {
       if (entry.endsWith(".class")) {
-        if (entry.startsWith("META-INF/") || entry.endsWith("module-info.class")) continue;
-        String name = entry.substring(0, entry.length() - 6).replace('/', '.');
+        String name = className(entry);
+        if (name == null) continue;
         try {
           Class.forName(name, false, loader);
           ++loaded;
@@ -52,5 +47,25 @@ public final class LoadAll {
     long micros = (System.nanoTime() - start) / 1000;
     System.out.println("classes " + loaded + " failed " + failed + " resources " + resources + " bytes " + bytes
         + " micros " + micros);
+  }
+
+  /** The entries of the library jars, as the build listed them in this jar: files only, in jar order. */
+  static Set<String> listedEntries(ClassLoader loader) throws IOException {
+    Set<String> entries = new LinkedHashSet<>();
+    try (BufferedReader in = new BufferedReader(new InputStreamReader(
+        loader.getResourceAsStream("load-all-entries.txt"), StandardCharsets.UTF_8))) {
+      for (String line; (line = in.readLine()) != null;) {
+        if (!line.isEmpty() && !line.endsWith("/")) entries.add(line);
+      }
+    }
+    return entries;
+  }
+
+  /** The name of the class an entry holds, or null for a resource, module-info or a versioned class. */
+  static String className(String entry) {
+    if (!entry.endsWith(".class") || entry.startsWith("META-INF/") || entry.endsWith("module-info.class")) {
+      return null;
+    }
+    return entry.substring(0, entry.length() - 6).replace('/', '.');
   }
 }

@@ -1,8 +1,5 @@
-import java.io.BufferedReader;
-import java.io.InputStreamReader;
 import java.lang.management.ManagementFactory;
 import java.lang.management.ThreadMXBean;
-import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.atomic.AtomicInteger;
@@ -22,13 +19,9 @@ public final class ParallelLoad {
     long start = System.nanoTime();
     ClassLoader loader = ParallelLoad.class.getClassLoader();
     List<String> classes = new ArrayList<>();
-    try (BufferedReader in = new BufferedReader(new InputStreamReader(
-        loader.getResourceAsStream("load-all-entries.txt"), StandardCharsets.UTF_8))) {
-      for (String line; (line = in.readLine()) != null;) {
-        if (line.endsWith(".class") && !line.startsWith("META-INF/") && !line.endsWith("module-info.class")) {
-          classes.add(line.substring(0, line.length() - 6).replace('/', '.'));
-        }
-      }
+    for (String entry : LoadAll.listedEntries(loader)) {
+      String name = LoadAll.className(entry);
+      if (name != null) classes.add(name);
     }
     ThreadMXBean threadBean = ManagementFactory.getThreadMXBean();
     threadBean.setThreadContentionMonitoringEnabled(true);

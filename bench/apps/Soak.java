@@ -5,7 +5,6 @@ import java.io.InputStream;
 import java.io.InputStreamReader;
 import java.io.PrintStream;
 import java.net.URL;
-import java.nio.charset.StandardCharsets;
 import java.security.MessageDigest;
 import java.util.ArrayList;
 import java.util.Collections;
@@ -30,15 +29,11 @@ public final class Soak {
     ClassLoader loader = Soak.class.getClassLoader();
     List<String> entries = new ArrayList<>();
     List<String> classes = new ArrayList<>();
-    try (BufferedReader in = new BufferedReader(new InputStreamReader(
-        loader.getResourceAsStream("load-all-entries.txt"), StandardCharsets.UTF_8))) {
-      for (String line; (line = in.readLine()) != null;) {
-        if (line.isEmpty() || line.endsWith("/") || line.startsWith("META-INF/")) continue;
-        entries.add(line);
-        if (line.endsWith(".class") && !line.endsWith("module-info.class")) {
-          classes.add(line.substring(0, line.length() - 6).replace('/', '.'));
-        }
-      }
+    for (String entry : LoadAll.listedEntries(loader)) {
+      if (entry.startsWith("META-INF/")) continue;
+      entries.add(entry);
+      String name = LoadAll.className(entry);
+      if (name != null) classes.add(name);
     }
     if (args[0].equals("record")) {
       try (PrintStream out = new PrintStream(new FileOutputStream(args[1]), false, "UTF-8")) {
