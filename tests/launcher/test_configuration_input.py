@@ -18,6 +18,10 @@ from launcher_fixtures import (APPS, MESSAGES, LaunchAssertions, compile_java, e
 
 QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
 JDK_LIBRARY = Path(JAVAC).resolve().parent.parent / 'lib' / 'server' / 'libjvm.so'
+# Where the search for the system's Java ends when PATH names none: a machine
+# may have it or not, and the tests must pass on both.
+DEFAULT_JAVA_RUNS = any(Path('/usr/lib/jvm/default-java', below).is_file()
+                        for below in ('lib/server/libjvm.so', 'jre/lib/amd64/server/libjvm.so'))
 STRANGER = 54321  # a user who owns neither the executable nor the run
 APPLICATION_RAN = 'main returns\n'
 PLANTED_RAN = 'planted code ran\n'
@@ -79,7 +83,9 @@ class PlantedFiles(LaunchAssertions, unittest.TestCase):
 
         def java_on_path(case):
             case.plant_java()
-            return case.run(cwd=case.start / 'bin', PATH=':')
+            result = case.run(cwd=case.start / 'bin', PATH=':')
+            self.assertNotIn(f'runtime {case.start}/'.encode(), result.stderr)
+            return result
 
         # (what, packager options, what to plant and how to run, status, standard output)
         cases = [
@@ -99,7 +105,9 @@ class PlantedFiles(LaunchAssertions, unittest.TestCase):
              APPLICATION_RAN),
             ('CLASSPATH "." is a choice', [], lambda case: (case.plant_classes(), case.run(CLASSPATH='.'))[1], 0,
              PLANTED_RAN),
-            ('an empty PATH element', ['--jre-order', 's'], java_on_path, 1, not_found),
+            # The planted java is passed over; the distribution's default runtime, if any, runs instead.
+            ('an empty PATH element', ['--jre-order', 's'], java_on_path, *((0, APPLICATION_RAN) if DEFAULT_JAVA_RUNS
+                                                                          else (1, not_found))),
         ]
         for what, options, plant_and_run, status, stdout in cases:
             with self.subTest(what):
