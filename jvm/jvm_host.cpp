@@ -7,11 +7,40 @@
 #include "jvm/launch_status.h"
 #include "jvm/local_ref.h"
 #include "jvm/start_agent.h"
+#include "jvm/vm_options.h"
 
 namespace qov {
 namespace {
 
 using CreateJavaVmFunction = jint(JNICALL*)(JavaVM**, void**, void*);
+using DefaultInitArgsFunction = jint(JNICALL*)(void*);
+
+// The arguments of the first JNI version. Runtimes no longer start from
+// them, but asked for their defaults in this form they still give the
+// stack size of their threads, in javaStackSize.
+struct Jdk11InitArgs {
+  jint version;
+  char** properties;
+  jint checkSource;
+  jint nativeStackSize;
+  jint javaStackSize;
+  jint minHeapSize;
+  jint maxHeapSize;
+  jint verifyMode;
+  char* classpath;
+  void* vfprintf;
+  void* exit;
+  void* abort;
+  jint enableClassGC;
+  jint enableVerboseGC;
+  jint disableAsyncGC;
+  jint verbose;
+  jboolean debugging;
+  jint debugPort;
+};
+
+constexpr char kAgentOptionPrefix[] = "-agentpath:";
+constexpr char kSystemClassLoaderOption[] = "-Djava.system.class.loader=";
 
 }  // namespace
 
@@ -40,30 +69,51 @@ CJvmHost::~CJvmHost() {
 
 void CJvmHost::addOption(const char* text) { m_options.add(text); }
 
-// "-agentpath:PATH=OPTIONS": a path with '=' in it cannot be given.
-void CJvmHost::nameSystemClassLoader(const char* agentPath, const char* className) {
-  if (std::strchr(agentPath, '=')) {
-    addOption(concat(CTextBuffer("-Djava.system.class.loader="), className).c_str());
-    return;
-  }
-  nameSystemClassLoaderAtStart(className);
-  addOption(concat(CTextBuffer("-agentpath:"), agentPath).c_str());
-}
-
-int32_t CJvmHost::createVm(const char* libraryPath) {
+int32_t CJvmHost::loadRuntime(const char* libraryPath) {
   m_jvmLibrary = platform::loadLibrary(libraryPath);
   if (!m_jvmLibrary) {
     // An empty path is the search's "none found", traced there.
     if (libraryPath && *libraryPath) trace(1, "runtime %s: cannot be loaded", libraryPath);
     return status::kRuntimeNotFoundOrNotLoadable;
   }
-  auto create = reinterpret_cast<CreateJavaVmFunction>(platform::findSymbol(m_jvmLibrary, "JNI_CreateJavaVM"));
-  if (!create) {
+  m_createJavaVm = platform::findSymbol(m_jvmLibrary, "JNI_CreateJavaVM");
+  if (!m_createJavaVm) {
     trace(1, "runtime %s: loaded, but has no JNI_CreateJavaVM", libraryPath);
     return status::kRuntimeInvalid;
   }
+  // Java 8 refuses the arguments of JNI_VERSION_9; the version-1.1 form
+  // brings back the default thread stack size.
+  if (auto defaults = reinterpret_cast<DefaultInitArgsFunction>(
+          platform::findSymbol(m_jvmLibrary, "JNI_GetDefaultJavaVMInitArgs"))) {
+    JavaVMInitArgs current{};
+    current.version = JNI_VERSION_9;
+    m_java9OrLater = defaults(&current) == JNI_OK;
+    Jdk11InitArgs first{};
+    first.version = JNI_VERSION_1_1;
+    defaults(&first);
+    m_defaultStackSize = first.javaStackSize > 0 ? size_t(first.javaStackSize) : 0;
+  }
   trace(1, "runtime %s: loaded", libraryPath);
+  trace(1, "runtime: Java %s, threads' stack %zu bytes by default", m_java9OrLater ? "9 or later" : "8 or earlier",
+        m_defaultStackSize);
+  return status::kSuccess;
+}
 
+void CJvmHost::nameSystemClassLoader(const char* agentPath, const char* className) {
+  // "-agentpath:PATH=OPTIONS": a path with '=' in it cannot be given, and
+  // runtimes refuse to write a class-data archive while a native agent runs.
+  const bool agent = !std::strchr(agentPath, '=') && !dumpsClassData(m_options);
+  if (!agent || !m_java9OrLater) addOption(concat(CTextBuffer(kSystemClassLoaderOption), className).c_str());
+  if (!agent) return;
+  CStartAgentTasks tasks;
+  tasks.systemClassLoader = m_java9OrLater ? className : nullptr;
+  tasks.nativesClass = className;
+  tasks.bindNatives = m_bindNatives;
+  setStartAgentTasks(tasks);
+  addOption(concat(CTextBuffer(kAgentOptionPrefix), agentPath).c_str());
+}
+
+int32_t CJvmHost::createVm() {
   std::vector<JavaVMOption> options(size_t(m_options.count()));
   for (int32_t i = 0; i < m_options.count(); ++i) {
     trace(1, "VM option %s", m_options.at(i));
@@ -75,6 +125,7 @@ int32_t CJvmHost::createVm(const char* libraryPath) {
   args.nOptions = jint(options.size());
   args.options = options.data();
   args.ignoreUnrecognized = JNI_TRUE;
+  const auto create = reinterpret_cast<CreateJavaVmFunction>(m_createJavaVm);
   const jint result = create(&m_javaVm, reinterpret_cast<void**>(&m_jniEnv), &args);
   m_options.release();
   if (result != 0) {
@@ -172,6 +223,8 @@ jclass CJvmHost::loadClassThroughLoader(const char* className) {
   };
   LocalRef loaderClass(env, env->FindClass("com/morvelan/qov/ToluvanClassLoader"));
   if (!loaderClass.get()) return fail();
+  // Bound again where the agent bound them already: the same functions.
+  if (m_bindNatives && !m_bindNatives(env, loaderClass.as<jclass>())) return fail();
   const jmethodID loadClass =
       env->GetMethodID(loaderClass.as<jclass>(), "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
   if (!loadClass) return fail();
@@ -250,19 +303,15 @@ void CJvmHost::installContextClassLoader(jobject loader) {
 }
 
 void CJvmHost::shutdown() {
-  if (m_javaVm) {
-    // The main thread ends first, as under java: an exception still pending
-    // goes to its uncaught-exception handler, and shutdown hooks see the
-    // thread ended.
-    m_javaVm->DetachCurrentThread();
-    m_javaVm->DestroyJavaVM();
-    m_javaVm = nullptr;
-    m_jniEnv = nullptr;
-  }
-  if (m_jvmLibrary) {
-    platform::freeLibrary(m_jvmLibrary);
-    m_jvmLibrary = nullptr;
-  }
+  if (!m_javaVm) return;
+  // The main thread ends first, as under java: an exception still pending
+  // goes to its uncaught-exception handler, and shutdown hooks see the
+  // thread ended.
+  const jint detached = m_javaVm->DetachCurrentThread();
+  if (detached != JNI_OK) trace(1, "DetachCurrentThread failed with %d", int(detached));
+  m_javaVm->DestroyJavaVM();
+  m_javaVm = nullptr;
+  m_jniEnv = nullptr;
 }
 
 }  // namespace qov

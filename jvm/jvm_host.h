@@ -5,6 +5,7 @@
 
 #include <jni.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/string_list.h"
@@ -26,6 +27,10 @@ bool querySystemProperty(JNIEnv* env, const char* name, CTextBuffer& out);
 // stays pending either way.
 bool pendingExceptionIs(JNIEnv* env, const char* className);
 
+// Binds the natives of a class (RegisterNatives); false, with the runtime's
+// error pending, when it cannot.
+using NativesBinder = bool (*)(JNIEnv* env, jclass cls);
+
 class CJvmHost {
 public:
   CJvmHost() = default;
@@ -33,19 +38,35 @@ public:
   CJvmHost(const CJvmHost&) = delete;
   CJvmHost& operator=(const CJvmHost&) = delete;
 
-  void addOption(const char* text);
-  // Has the VM about to be created make className its system class loader,
-  // through the executable at agentPath as the runtime's agent (see
-  // jvm/start_agent.h), or through the option where the path cannot be
-  // given to the runtime as an agent.
-  void nameSystemClassLoader(const char* agentPath, const char* className);
-  const CStringList& options() const { return m_options; }
+  // Loads the runtime library by path and reads what it tells before a VM
+  // exists. Returns a launch status: 0, 1 (nothing found or not loadable),
+  // 2 (no JNI_CreateJavaVM). The library stays loaded for the life of the
+  // process, as under java: a runtime cannot be unloaded.
+  int32_t loadRuntime(const char* libraryPath);
+  // Java 9 or later: the loaded runtime knows JNI_VERSION_9. A runtime that
+  // cannot be asked counts as one.
+  bool isJava9OrLater() const { return m_java9OrLater; }
+  // The stack size in bytes the loaded runtime gives its threads by default;
+  // 0 when it leaves that to the system.
+  size_t defaultStackSize() const { return m_defaultStackSize; }
 
-  // Loads the runtime library and creates the VM with the options collected
-  // so far, which are released once the creation was attempted. Returns a
-  // launch status: 0, 1 (nothing found or not loadable), 2 (no
-  // JNI_CreateJavaVM), 4 (failed).
-  int32_t createVm(const char* libraryPath);
+  void addOption(const char* text);
+  const CStringList& options() const { return m_options; }
+  // How the support loader's natives are bound: when the launcher first
+  // asks for the loader (loadClassThroughLoader), and at its preparation
+  // where the runtime has the launcher as its agent.
+  void bindLoaderNativesWith(NativesBinder bindNatives) { m_bindNatives = bindNatives; }
+  // Has the VM about to be created make className ("a.b.C") its system class
+  // loader, its natives bound before any of them can be called. Through the
+  // executable at agentPath as the runtime's agent (see jvm/start_agent.h)
+  // where the options allow one; otherwise through the option alone, and the
+  // natives are bound once the VM is created.
+  void nameSystemClassLoader(const char* agentPath, const char* className);
+
+  // Creates the VM with the options collected so far, which are released
+  // once the creation was attempted. Returns a launch status: 0, or 4
+  // (failed). Needs the runtime loaded.
+  int32_t createVm();
 
   // The VM's system property name ("java.vm.version") into out; false when
   // it could not be asked. A property the VM does not have leaves out as it was.
@@ -66,8 +87,9 @@ public:
   // when it cannot be defined.
   bool defineSystemClass(const char* internalName, const uint8_t* bytes, int32_t length);
 
-  // Ends the main thread, destroys the VM (waiting for the application's
-  // non-daemon threads) and frees the library. Safe to call any number of times.
+  // Ends the calling thread's part in the VM and destroys the VM, waiting
+  // for the application's non-daemon threads; called on the thread that
+  // created it. Safe to call any number of times.
   void shutdown();
 
 private:
@@ -75,6 +97,10 @@ private:
 
   CStringList m_options;
   platform::LibraryHandle m_jvmLibrary = nullptr;
+  void* m_createJavaVm = nullptr;
+  bool m_java9OrLater = true;
+  size_t m_defaultStackSize = 0;
+  NativesBinder m_bindNatives = nullptr;
   JavaVM* m_javaVm = nullptr;
   JNIEnv* m_jniEnv = nullptr;
 };

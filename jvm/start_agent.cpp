@@ -1,24 +1,22 @@
 #include "jvm/start_agent.h"
 
-#include <jni.h>
 #include <jvmti.h>
 
-#include <atomic>
+#include <cstring>
 
+#include "base/text_buffer.h"
 #include "jvm/jvm_host.h"
 #include "jvm/local_ref.h"
 
 namespace qov {
 namespace {
 
-std::atomic<const char*> g_systemClassLoader{nullptr};
+// Set before the runtime is created, read by the runtime's threads after.
+CStartAgentTasks g_tasks;
+// The class signature the class-prepare event looks for ("La/b/C;").
+CTextBuffer g_nativesSignature;
 
-// The VM start event comes after the runtime's own classes are set up and
-// before it makes its system class loader.
-void JNICALL onVmStart(jvmtiEnv* jvmti, JNIEnv* env) {
-  jvmti->SetEventNotificationMode(JVMTI_DISABLE, JVMTI_EVENT_VM_START, nullptr);
-  const char* className = g_systemClassLoader.load();
-  if (!className) return;
+void setSystemClassLoaderProperty(JNIEnv* env, const char* className) {
   LocalRef system(env, env->FindClass("java/lang/System"));
   const jmethodID setProperty =
       system.get() ? env->GetStaticMethodID(system.as<jclass>(), "setProperty",
@@ -30,9 +28,38 @@ void JNICALL onVmStart(jvmtiEnv* jvmti, JNIEnv* env) {
   checkException(env, true);
 }
 
+// The start event comes after the runtime's own classes are set up (on Java
+// 9 and later) and before it makes its system class loader. Classes prepared
+// before it are the runtime's own, so the class-prepare event starts here.
+void JNICALL onVmStart(jvmtiEnv* jvmti, JNIEnv* env) {
+  jvmti->SetEventNotificationMode(JVMTI_DISABLE, JVMTI_EVENT_VM_START, nullptr);
+  if (g_tasks.bindNatives) jvmti->SetEventNotificationMode(JVMTI_ENABLE, JVMTI_EVENT_CLASS_PREPARE, nullptr);
+  if (g_tasks.systemClassLoader) setSystemClassLoaderProperty(env, g_tasks.systemClassLoader);
+}
+
+// A prepared class has run no code yet: its natives are bound before any
+// call can reach them. One class is wanted; the event stops once it came.
+void JNICALL onClassPrepare(jvmtiEnv* jvmti, JNIEnv* env, jthread, jclass cls) {
+  char* signature = nullptr;
+  if (jvmti->GetClassSignature(cls, &signature, nullptr) != JVMTI_ERROR_NONE || !signature) return;
+  const bool wanted = std::strcmp(signature, g_nativesSignature.c_str()) == 0;
+  jvmti->Deallocate(reinterpret_cast<unsigned char*>(signature));
+  if (!wanted) return;
+  jvmti->SetEventNotificationMode(JVMTI_DISABLE, JVMTI_EVENT_CLASS_PREPARE, nullptr);
+  g_tasks.bindNatives(env, cls);
+}
+
 }  // namespace
 
-void nameSystemClassLoaderAtStart(const char* className) { g_systemClassLoader.store(className); }
+void setStartAgentTasks(const CStartAgentTasks& tasks) {
+  g_tasks = tasks;
+  g_nativesSignature = CTextBuffer();
+  if (!tasks.nativesClass) return;
+  g_nativesSignature = concat(concat(CTextBuffer("L"), tasks.nativesClass), ";");
+  for (char& c : g_nativesSignature) {
+    if (c == '.') c = '/';
+  }
+}
 
 }  // namespace qov
 
@@ -43,6 +70,7 @@ extern "C" jint JNICALL Agent_OnLoad(JavaVM* vm, char*, void*) {
   if (vm->GetEnv(reinterpret_cast<void**>(&jvmti), JVMTI_VERSION_1_0) != JNI_OK || !jvmti) return JNI_OK;
   jvmtiEventCallbacks callbacks{};
   callbacks.VMStart = qov::onVmStart;
+  callbacks.ClassPrepare = qov::onClassPrepare;
   if (jvmti->SetEventCallbacks(&callbacks, jint(sizeof callbacks)) == JVMTI_ERROR_NONE) {
     jvmti->SetEventNotificationMode(JVMTI_ENABLE, JVMTI_EVENT_VM_START, nullptr);
   }

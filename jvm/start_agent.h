@@ -1,16 +1,32 @@
-// The launcher as its runtime's agent, for one job: naming the system class
-// loader once the runtime has mapped its shared class archive. Given as the
-// option -Djava.system.class.loader, the name would switch the archive's
-// application classes off, with a warning at every start; set as the
-// property just before the runtime makes its system class loader, it does
-// not. The executable exports Agent_OnLoad, and the option
-// -agentpath:EXECUTABLE makes the runtime call it.
+// The launcher as its runtime's agent, for the moments only an agent sees
+// while the runtime starts:
+// - it names the system class loader once the runtime has mapped its shared
+//   class archive. Given as the option -Djava.system.class.loader, the name
+//   would switch the archive's application classes off, with a warning at
+//   every start; set as the property just before the runtime makes its
+//   system class loader, it does not. (Java 8 starts the agent before its
+//   own classes can run, and has no such archive: there the option is given.)
+// - it binds the natives of a class as soon as the runtime has prepared it,
+//   before any code, a user's agent included, can call them.
+// The executable exports Agent_OnLoad, and the option -agentpath:EXECUTABLE
+// makes the runtime call it.
 #pragma once
+
+#include <jni.h>
 
 namespace qov {
 
-// The class the runtime starting next is to make its system class loader;
-// read by the agent when the runtime starts. The text must outlive the start.
-void nameSystemClassLoaderAtStart(const char* className);
+// What the agent does for the runtime starting next. The texts must outlive
+// the start.
+struct CStartAgentTasks {
+  // The class to make the system class loader as the runtime starts; null
+  // for none.
+  const char* systemClassLoader = nullptr;
+  // The class whose natives to bind ("a.b.C"), and how; null for none.
+  const char* nativesClass = nullptr;
+  bool (*bindNatives)(JNIEnv* env, jclass cls) = nullptr;
+};
+
+void setStartAgentTasks(const CStartAgentTasks& tasks);
 
 }  // namespace qov

@@ -3,10 +3,12 @@
 #include "base/string_list.h"
 #include "base/trace.h"
 #include "jre/jvm_library_search.h"
-#include "jvm/launch_status.h"
-#include "launcher/messages.h"
 #include "jvm/java_version.h"
+#include "jvm/launch_status.h"
+#include "jvm/vm_options.h"
+#include "launcher/messages.h"
 #include "launcher/support_classes.h"
+#include "platform/thread.h"
 
 namespace qov {
 namespace {
@@ -51,6 +53,52 @@ int32_t checkMinimum(const CLauncherConfig& config, CJvmHost& host, const Minimu
   return tooLow ? status::kVersionTooLow : status::kSuccess;
 }
 
+// What the application's main thread needs.
+struct MainThreadWork {
+  const CLauncherConfig& config;
+  CJvmHost& host;
+  CArchiveManager& package;
+  int32_t argc;
+  char** argv;
+};
+
+// The application's main thread, as java makes it: creates the VM, checks
+// the minimum versions, runs main and ends the VM once the application's
+// last thread has ended. Returns the process exit status.
+int runMainThread(void* work) {
+  const MainThreadWork& w = *static_cast<MainThreadWork*>(work);
+  int32_t launchStatus = w.host.createVm();
+  if (launchStatus == status::kSuccess && !w.config.executableOnClassPath()) defineSupportClasses(w.host, w.package);
+  MajorMinor vmVersion;
+  MajorMinor required;
+  for (const MinimumRule& rule : kMinimumRules) {
+    if (launchStatus != status::kSuccess) break;
+    launchStatus = checkMinimum(w.config, w.host, rule, vmVersion, required);
+  }
+  bool mainThrew = false;
+  if (launchStatus == status::kSuccess) {
+    launchStatus = w.host.runMainClass(w.config.getValue("mainclass", true).c_str(), w.argc, w.argv, mainThrew);
+  }
+  if (launchStatus != status::kSuccess) {
+    reportLaunchFailure(launchStatus, vmVersion.major, vmVersion.minor, required.major, required.minor);
+  }
+  // Returns once the application's last non-daemon thread has ended.
+  w.host.shutdown();
+  if (launchStatus != status::kSuccess) return launchStatus;
+  return mainThrew ? 1 : 0;
+}
+
+// "sun.java.command" as java sets it: the main class and the arguments, by
+// which jps, jcmd and monitoring tools name the application.
+CTextBuffer javaCommandOption(const CTextBuffer& mainClass, int32_t argc, char** argv) {
+  CTextBuffer option = concat(CTextBuffer("-Dsun.java.command="), mainClass);
+  for (int32_t i = 0; i < argc; ++i) {
+    option.append(' ');
+    option.append(argv[i], -1);
+  }
+  return option;
+}
+
 }  // namespace
 
 int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveManager& package, int32_t argc,
@@ -61,31 +109,32 @@ int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveMan
   host.addOption(concat(CTextBuffer("-Djava.class.path="), config.getClassPath()).c_str());
   host.addOption(concat(CTextBuffer("-Dqov.app.path="), config.getApplicationPath()).c_str());
   host.addOption(concat(CTextBuffer("-Dapplication.home="), config.getApplicationHome()).c_str());
-  addSupportClassOptions(host, config.getApplicationPath(), config.executableOnClassPath());
 
   const CTextBuffer order = config.getValue("jre_order", false);
   const CRuntimeSearchResult runtime = findJvmLibrary(order, config.getRuntimeLibrary());
   // Libraries that exist but suit another architecture make a runtime that
   // is there but not valid, rather than none at all.
-  int32_t launchStatus = runtime.library.empty() && runtime.otherArchitectureSeen
-                             ? status::kRuntimeInvalid
-                             : host.createVm(runtime.library.c_str());
-  if (launchStatus == status::kSuccess && !config.executableOnClassPath()) defineSupportClasses(host, package);
-  MajorMinor vmVersion;
-  MajorMinor required;
-  for (const MinimumRule& rule : kMinimumRules) {
-    if (launchStatus != status::kSuccess) break;
-    launchStatus = checkMinimum(config, host, rule, vmVersion, required);
+  const int32_t loadStatus = runtime.library.empty() && runtime.otherArchitectureSeen
+                                 ? status::kRuntimeInvalid
+                                 : host.loadRuntime(runtime.library.c_str());
+  if (loadStatus != status::kSuccess) {
+    reportLaunchFailure(loadStatus, 0, 0, 0, 0);
+    return loadStatus;
   }
-  bool mainThrew = false;
-  if (launchStatus == status::kSuccess) {
-    launchStatus = host.runMainClass(config.getValue("mainclass", true).c_str(), argc, argv, mainThrew);
+  addSupportClassOptions(host, config.getApplicationPath(), config.executableOnClassPath());
+  host.addOption(javaCommandOption(config.getValue("mainclass", true), argc, argv).c_str());
+
+  // java runs main on a thread of its own, whose stack is the one -Xss asks
+  // for: the first thread's stack is the system's, which the runtime caps.
+  const size_t requested = requestedStackSize(host.options());
+  const size_t stackSize = requested ? requested : host.defaultStackSize();
+  MainThreadWork work{config, host, package, argc, argv};
+  int exitStatus = 0;
+  if (!platform::runOnNewThread(stackSize, runMainThread, &work, exitStatus)) {
+    trace(1, "no thread with a stack of %zu bytes: main runs on the first thread", stackSize);
+    exitStatus = runMainThread(&work);
   }
-  if (launchStatus != status::kSuccess) {
-    reportLaunchFailure(launchStatus, vmVersion.major, vmVersion.minor, required.major, required.minor);
-    return launchStatus;
-  }
-  return mainThrew ? 1 : 0;
+  return exitStatus;
 }
 
 }  // namespace qov

@@ -1,5 +1,5 @@
-// The start-up sequence: options, runtime, virtual machine, minimum
-// version, main class.
+// The start-up sequence: options, runtime, then on the application's main
+// thread the virtual machine, minimum version, main class.
 #pragma once
 
 #include <cstdint>

@@ -11,8 +11,6 @@ int main(int argc, char** argv) {
   const CLauncherConfig config;
   openPackage(g_archiveManager, config.getApplicationPath());
   CJvmHost host;
-  const int exitStatus = launchApplication(config, host, g_archiveManager, argc - 1, argv + 1);
   // Returns once the application's last non-daemon thread has ended.
-  host.shutdown();
-  return exitStatus;
+  return launchApplication(config, host, g_archiveManager, argc - 1, argv + 1);
 }

@@ -11,7 +11,9 @@ namespace qov {
 // The package prefix of the "qov" URL handler, behind any prefixes the
 // configured options already name, and, when the executable is on the class
 // path and the configuration names no other, the support loader as the
-// system class loader. Added after the configured options.
+// system class loader. Added after the configured options, with the runtime
+// loaded (what it is decides how the loader is named). The loader's natives
+// are bound however the loader comes to be.
 void addSupportClassOptions(CJvmHost& host, const CTextBuffer& executablePath, bool executableOnClassPath);
 
 // Defines the support classes in the system class loader from the package's

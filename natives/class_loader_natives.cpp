@@ -1,9 +1,10 @@
-// The native methods of the Java support class loader. The support classes
-// load the executable itself as their native library, so these run inside
-// the launcher's process on whatever Java thread asks, and look entries up
-// in the archive appended to the executable, which the launcher opened.
-#include <jni.h>
+// The native methods of the Java support class loader. The launcher binds
+// them to the class itself (RegisterNatives), so they run inside its process
+// on whatever Java thread asks, and look entries up in the archive appended
+// to the executable, which the launcher opened.
+#include "natives/class_loader_natives.h"
 
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -58,16 +59,7 @@ CArchiveManager::Match matchFor(jboolean resource) {
   return resource ? CArchiveManager::Match::OrDirectory : CArchiveManager::Match::Exact;
 }
 
-}  // namespace
-}  // namespace qov
-
-using namespace qov;
-
-// Exported by the link step (see platform/CMakeLists.txt), under the names
-// the Java runtime binds the support class's natives by.
-extern "C" {
-
-jlong JNICALL Java_com_morvelan_qov_ToluvanClassLoader_locate(JNIEnv* env, jclass, jstring name, jboolean resource) {
+jlong JNICALL locate(JNIEnv* env, jclass, jstring name, jboolean resource) {
   ensureReleaseKnown(env);
   CTextBuffer query;
   if (!name || !utf8Of(env, name, query)) return -1;
@@ -77,7 +69,7 @@ jlong JNICALL Java_com_morvelan_qov_ToluvanClassLoader_locate(JNIEnv* env, jclas
   return -1;
 }
 
-jlongArray JNICALL Java_com_morvelan_qov_ToluvanClassLoader_locateAll(JNIEnv* env, jclass, jstring name) {
+jlongArray JNICALL locateAll(JNIEnv* env, jclass, jstring name) {
   ensureReleaseKnown(env);
   CTextBuffer query;
   std::vector<Location> found;
@@ -91,7 +83,7 @@ jlongArray JNICALL Java_com_morvelan_qov_ToluvanClassLoader_locateAll(JNIEnv* en
   return locations;
 }
 
-jbyteArray JNICALL Java_com_morvelan_qov_ToluvanClassLoader_read(JNIEnv* env, jclass, jlong location) {
+jbyteArray JNICALL read(JNIEnv* env, jclass, jlong location) {
   Location where;
   if (!locationOf(location, where)) {
     throwNew(env, "java/io/FileNotFoundException", "no entry at location " + std::to_string(location));
@@ -106,21 +98,39 @@ jbyteArray JNICALL Java_com_morvelan_qov_ToluvanClassLoader_read(JNIEnv* env, jc
   return bytes;
 }
 
-jlong JNICALL Java_com_morvelan_qov_ToluvanClassLoader_size(JNIEnv*, jclass, jlong location) {
+jlong JNICALL size(JNIEnv*, jclass, jlong location) {
   Location where;
   return locationOf(location, where) ? jlong(g_archiveManager.size(where)) : -1;
 }
 
-jstring JNICALL Java_com_morvelan_qov_ToluvanClassLoader_pathOf(JNIEnv* env, jclass, jlong location) {
+jstring JNICALL pathOf(JNIEnv* env, jclass, jlong location) {
   Location where;
   return locationOf(location, where) ? newJavaString(env, g_archiveManager.pathOf(where)) : nullptr;
 }
 
-jbyteArray JNICALL Java_com_morvelan_qov_ToluvanClassLoader_manifestBytes(JNIEnv* env, jclass, jint archive) {
+jbyteArray JNICALL manifestBytes(JNIEnv* env, jclass, jint archive) {
   Location where;
   if (!g_archiveManager.locateManifest(archive, where)) return nullptr;
   std::string failure;
   return newEntryArray(env, g_archiveManager, where, failure);
 }
 
-}  // extern "C"
+// As the class declares them.
+const JNINativeMethod kLoaderNatives[] = {
+    {const_cast<char*>("locate"), const_cast<char*>("(Ljava/lang/String;Z)J"), reinterpret_cast<void*>(locate)},
+    {const_cast<char*>("locateAll"), const_cast<char*>("(Ljava/lang/String;)[J"), reinterpret_cast<void*>(locateAll)},
+    {const_cast<char*>("read"), const_cast<char*>("(J)[B"), reinterpret_cast<void*>(read)},
+    {const_cast<char*>("size"), const_cast<char*>("(J)J"), reinterpret_cast<void*>(size)},
+    {const_cast<char*>("pathOf"), const_cast<char*>("(J)Ljava/lang/String;"), reinterpret_cast<void*>(pathOf)},
+    {const_cast<char*>("manifestBytes"), const_cast<char*>("(I)[B"), reinterpret_cast<void*>(manifestBytes)},
+};
+
+}  // namespace
+
+bool bindLoaderNatives(JNIEnv* env, jclass loaderClass) {
+  const jint bound = env->RegisterNatives(loaderClass, kLoaderNatives, jint(std::size(kLoaderNatives)));
+  if (bound != JNI_OK) trace(1, "the support loader's natives cannot be bound (%d)", int(bound));
+  return bound == JNI_OK;
+}
+
+}  // namespace qov

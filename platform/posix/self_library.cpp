@@ -1,6 +1,7 @@
 // Lets the running executable be loaded as a native library by its own
-// path, as Windows allows: the Java support classes call System.load with
-// it so that the natives it exports bind to the running program.
+// path, as Windows allows: the runtime loads it as its agent
+// (-agentpath:EXECUTABLE), and Agent_OnLoad must run in the running program,
+// beside the launcher's own state.
 //
 // glibc refuses to dlopen an executable, so the executable defines and
 // exports dlopen itself. A request naming the running executable (same

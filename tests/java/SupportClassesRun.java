@@ -6,8 +6,8 @@ import java.net.URLStreamHandler;
 /**
  * Loads the support classes from the class path (a class directory or a
  * package) into a current JVM, which verifies them, and exercises what works
- * without the launcher: no qov.app.path, so no native library is loaded and
- * each native call ends in a link error.
+ * without the launcher: nothing binds the natives, so each native call ends
+ * in a link error.
  * Run as: java -cp CLASS-PATH SupportClassesRun.java
  */
 public class SupportClassesRun {

@@ -1,7 +1,9 @@
 // Stand-ins for a Java runtime library. Built twice: with QOV_FAKE_CREATE the
 // library exports JNI_CreateJavaVM, which writes the arguments it receives to
-// the file named by QOV_FAKE_RUNTIME_LOG and fails; without, it exports
-// nothing a launcher looks for.
+// the file named by QOV_FAKE_RUNTIME_LOG and fails, and
+// JNI_GetDefaultJavaVMInitArgs, which answers as Java 8 does when
+// QOV_FAKE_RUNTIME_JAVA is 8 (refusing JNI_VERSION_9) and as a later Java
+// otherwise; without, it exports nothing a launcher looks for.
 #define _JNI_IMPLEMENTATION_  // this library defines the invocation functions
 #include <jni.h>
 
@@ -21,6 +23,12 @@ extern "C" JNIEXPORT jint JNICALL JNI_CreateJavaVM(JavaVM** vm, void** env, void
     std::fclose(log);
   }
   return JNI_ERR;
+}
+
+extern "C" JNIEXPORT jint JNICALL JNI_GetDefaultJavaVMInitArgs(void* args) {
+  const jint version = *static_cast<const jint*>(args);
+  const auto java = qov::platform::environmentVariable("QOV_FAKE_RUNTIME_JAVA");
+  return version == JNI_VERSION_9 && java && *java == "8" ? JNI_EVERSION : JNI_OK;
 }
 #else
 extern "C" JNIEXPORT int JNICALL qov_not_a_runtime() { return 0; }

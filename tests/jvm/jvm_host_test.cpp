@@ -38,7 +38,9 @@ TEST(JvmHost, FailedCreationStatuses) {
     CJvmHost host;
     host.addOption("-Xmx64m");
     host.addOption("");
-    EXPECT_EQ(host.createVm(c.library.c_str()), c.status) << c.what;
+    int32_t launchStatus = host.loadRuntime(c.library.c_str());
+    if (launchStatus == status::kSuccess) launchStatus = host.createVm();
+    EXPECT_EQ(launchStatus, c.status) << c.what;
     EXPECT_EQ(host.options().count(), c.optionsKept ? 2 : 0) << c.what;
     CTextBuffer version("unchanged");
     EXPECT_FALSE(host.querySystemProperty("java.vm.version", version)) << c.what;
@@ -55,7 +57,8 @@ TEST(JvmHost, PassesTheOptionsInOrder) {
   env.set("QOV_FAKE_RUNTIME_LOG", log.c_str());
   CJvmHost host;
   for (const char* option : {"-Xmx256m", "-Da=1", "", "-Djava.class.path=C:\\apps\\tool.exe"}) host.addOption(option);
-  ASSERT_EQ(host.createVm(besideThisProgram(QOV_FAKE_RUNTIME_RECORDING).c_str()), status::kVmCreationFailed);
+  ASSERT_EQ(host.loadRuntime(besideThisProgram(QOV_FAKE_RUNTIME_RECORDING).c_str()), status::kSuccess);
+  ASSERT_EQ(host.createVm(), status::kVmCreationFailed);
   std::ifstream in(log, std::ios::binary);
   std::stringstream recorded;
   recorded << in.rdbuf();

@@ -1,23 +1,19 @@
 #!/usr/bin/env python3
-"""Checks what the launcher exports for the Java runtime: the natives of the
-support class loader and the agent's Agent_OnLoad by the names the runtime
-binds (decorated stdcall names on 32-bit Windows, plain ones elsewhere) and
-nothing else for Java; on Linux
-also its own dlopen, through which System.load reaches the executable.
+"""Checks what the launcher exports for the Java runtime: the agent's
+Agent_OnLoad by the name the runtime looks up (the decorated stdcall name on
+32-bit Windows, the plain one elsewhere) and nothing else for Java, the
+support loader's natives being bound by the launcher; on Linux also its own
+dlopen, through which the runtime loads the executable as its agent.
 Usage: check_exports.py pe-i386|pe-x86-64|elf TOOL EXECUTABLE
 (TOOL: the target's objdump for PE, nm for ELF)"""
 import re
 import subprocess
 import sys
 
-# Each native with the bytes its arguments take on 32-bit Windows: the JNI
-# environment, the class, then its own (a long takes 8).
-NATIVES = {'locate': 16, 'locateAll': 12, 'read': 16, 'size': 16, 'pathOf': 16, 'manifestBytes': 12}
-PLAIN = {f'Java_com_morvelan_qov_ToluvanClassLoader_{n}' for n in NATIVES} | {'Agent_OnLoad'}
+PLAIN = {'Agent_OnLoad'}
 # jvmti.h declares Agent_OnLoad for export, so a 32-bit image exports it
 # under its stdcall name too, beside the decorated name runtimes look up.
-DECORATED = {f'_Java_com_morvelan_qov_ToluvanClassLoader_{n}@{size}' for n, size in NATIVES.items()} | {
-    '_Agent_OnLoad@12', 'Agent_OnLoad@12'}
+DECORATED = {'_Agent_OnLoad@12', 'Agent_OnLoad@12'}
 
 
 def pe_exports(objdump, executable):

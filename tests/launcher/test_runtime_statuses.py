@@ -84,19 +84,32 @@ class RuntimeStatuses(LaunchAssertions, unittest.TestCase):
     def test_options_in_order_and_form(self):
         log = self.dir / 'recorded.txt'
         odd = f'sep{SEPARATOR}arated'  # a folder the class path cannot name
-        # (what, folder, side file, environment, options expected after the user's, on the class path)
+        loader = '-Djava.system.class.loader=com.morvelan.qov.ToluvanClassLoader'
+        # (what, folder, side file, environment, options expected after the user's, on the class path, how the
+        # support loader becomes the system class loader: 'agent', 'option' or both)
         cases = [
-            ('embedded only', '', None, {}, ['-Xmx256m', '-Da=1', '-Db=2'], ['{exe}']),
+            ('embedded only', '', None, {}, ['-Xmx256m', '-Da=1', '-Db=2'], ['{exe}'], ['agent']),
             ('side file first, class paths from the environment', '', 'option -Xss1m\r\nproperty side=1\r\n',
              dict(CLASSPATH='first', CLASS_PATH='second'), ['-Xss1m', '-Xmx256m', '-Dside=1', '-Da=1', '-Db=2'],
-             ['{exe}', 'first', 'second']),
+             ['{exe}', 'first', 'second'], ['agent']),
             ('a folder with the class-path separator', odd, None, dict(CLASSPATH='first'),
-             ['-Xmx256m', '-Da=1', '-Db=2'], ['first']),
+             ['-Xmx256m', '-Da=1', '-Db=2'], ['first'], []),
+            # Java 8 runs no code as early as the agent's start: the option names the loader there.
+            ('Java 8', '', None, dict(QOV_FAKE_RUNTIME_JAVA='8'), ['-Xmx256m', '-Da=1', '-Db=2'], ['{exe}'],
+             ['option', 'agent']),
+            # Runtimes write no class-data archive while a native agent runs.
+            ('a class-data archive written at exit', '', 'option -XX:ArchiveClassesAtExit=app.jsa\r\n', {},
+             ['-XX:ArchiveClassesAtExit=app.jsa', '-Xmx256m', '-Da=1', '-Db=2'], ['{exe}'], ['option']),
+            ('class-data dumping switched off again', '',
+             'option -XX:+AutoCreateSharedArchive\r\noption -XX:-AutoCreateSharedArchive\r\n', {},
+             ['-XX:+AutoCreateSharedArchive', '-XX:-AutoCreateSharedArchive', '-Xmx256m', '-Da=1', '-Db=2'],
+             ['{exe}'], ['agent']),
         ]
-        for what, folder, side, settings, options, class_path in cases:
+        for what, folder, side, settings, options, class_path, naming in cases:
             with self.subTest(what):
                 (self.dir / folder).mkdir(exist_ok=True)
                 executable = self.dir / folder / f'app{SUFFIX}'
+                (self.dir / folder / 'app.cfg').unlink(missing_ok=True)
                 path, home = native(executable), native(executable.parent) + ('\\' if WINDOWS else '/')
                 write_package(executable, self.image, {'app.jar': self.app_jar},
                               ['mainclass app.Main', f'jvmdll {native(RECORDING_RUNTIME)}', 'option -Xmx256m',
@@ -104,16 +117,19 @@ class RuntimeStatuses(LaunchAssertions, unittest.TestCase):
                 if side:
                     write_side_file(executable, side)
                 log.unlink(missing_ok=True)
-                result = self.run_package(executable, QOV_FAKE_RUNTIME_LOG=native(log), **settings)
+                result = run(executable, 'one', 'two words', runner=RUNNER,
+                             env=environment(QOV_FAKE_RUNTIME_LOG=native(log), **settings))
                 self.assertMessage(result, 4, MESSAGES[4])
-                # Named on the class path, the executable is also the runtime's agent.
-                agent = [f'-agentpath:{path}'] if folder != odd else []
+                support = [*([loader] if 'option' in naming else []),
+                           *([f'-agentpath:{path}'] if 'agent' in naming else [])]
                 self.assertEqual(log.read_text().splitlines(), [
                     'version 10002', 'ignoreUnrecognized 1',
                     *(f'option {o}' for o in [
                         *options, '-Djava.class.path=' + SEPARATOR.join(class_path).format(exe=path),
                         f'-Dqov.app.path={path}', f'-Dapplication.home={home}',
-                        '-Djava.protocol.handler.pkgs=com.morvelan', *agent])])
+                        '-Djava.protocol.handler.pkgs=com.morvelan', *support,
+                        # As java sets it, for jps and jcmd: the main class and the arguments.
+                        '-Dsun.java.command=app.Main one two words'])])
 
     def test_trace_tells_what_the_launch_did(self):
         text_file = self.dir / 'not-a-runtime.dll'

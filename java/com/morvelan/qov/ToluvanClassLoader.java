@@ -16,8 +16,9 @@ import java.util.jar.Manifest;
 /**
  * The class loader of a packaged application. It asks its parent first; what
  * the parent cannot find comes from the archive inside the running executable
- * and from the jars nested in it, which natives of the executable look up
- * and read. The launcher makes it the system class loader, so libraries that
+ * and from the jars nested in it, which natives of the launcher look up and
+ * read: the launcher binds them to this class as the runtime prepares it, so
+ * no native library is loaded. The launcher makes it the system class loader, so libraries that
  * load through that one see the application too.
  *
  * <p>Classes get the protection domain of the jar they come from, whose code
@@ -36,10 +37,6 @@ public class ToluvanClassLoader extends ClassLoader {
       registerAsParallelCapable();
     } catch (Throwable olderRuntime) {
       // serial loading, as before Java 7
-    }
-    String path = System.getProperty("qov.app.path");
-    if (path != null) {
-      System.load(path);
     }
   }
 
@@ -194,7 +191,7 @@ public class ToluvanClassLoader extends ClassLoader {
     }
   }
 
-  // The natives the executable exports. A location is the archive's number
+  // The natives the launcher binds. A location is the archive's number
   // in the search order in the high 32 bits, the entry in the low ones; -1
   // stands for none. Names are '/'-separated; "a.jar!name" looks in the
   // nested archive a.jar only.

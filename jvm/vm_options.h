@@ -1,0 +1,27 @@
+// What the launcher itself must know of the options it hands the virtual
+// machine: the value a property option sets, the stack the main thread
+// needs, and whether the run writes a class-data archive.
+#pragma once
+
+#include <cstddef>
+
+#include "base/string_list.h"
+
+namespace qov {
+
+// The value the last option that starts with prefix gives (the runtime
+// takes the last one too); null when none does.
+const char* lastValueOf(const CStringList& options, const char* prefix);
+
+// The stack size in bytes that -Xss or -XX:ThreadStackSize asks for, the
+// last one given winning; 0 when neither is given or the last one cannot be
+// read (the runtime then reports it).
+size_t requestedStackSize(const CStringList& options);
+
+// True when the options make the runtime write a class-data archive from
+// this run: -XX:ArchiveClassesAtExit, -XX:+AutoCreateSharedArchive,
+// -XX:AOTCacheOutput, -XX:AOTMode=record or create, -Xshare:dump. Runtimes
+// refuse to do so while a native agent is loaded.
+bool dumpsClassData(const CStringList& options);
+
+}  // namespace qov
