@@ -103,10 +103,15 @@ void CJvmHost::nameSystemClassLoader(const char* agentPath, const char* classNam
   // "-agentpath:PATH=OPTIONS": a path with '=' in it cannot be given, and
   // runtimes refuse to write a class-data archive while a native agent runs.
   const bool agent = !std::strchr(agentPath, '=') && !dumpsClassData(m_options);
-  if (!agent || !m_java9OrLater) addOption(concat(CTextBuffer(kSystemClassLoaderOption), className).c_str());
+  // Java 8 runs no code at the agent's start; with an archive of the
+  // application's own, only the option keeps the runtime from serving
+  // archived classes as its own application class loader's.
+  const bool byOption = !agent || !m_java9OrLater || usesClassDataArchive(m_options);
+  trace(1, "the system class loader named %s", byOption ? "by option" : "as the runtime starts");
+  if (byOption) addOption(concat(CTextBuffer(kSystemClassLoaderOption), className).c_str());
   if (!agent) return;
   CStartAgentTasks tasks;
-  tasks.systemClassLoader = m_java9OrLater ? className : nullptr;
+  tasks.systemClassLoader = byOption ? nullptr : className;
   tasks.nativesClass = className;
   tasks.bindNatives = m_bindNatives;
   setStartAgentTasks(tasks);

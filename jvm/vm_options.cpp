@@ -57,7 +57,6 @@ bool dumpsClassData(const CStringList& options) {
   bool autoCreate = false;
   bool cacheOutput = false;
   bool recordMode = false;
-  bool shareDump = false;
   for (int32_t i = 0; i < options.count(); ++i) {
     const char* option = options.at(i);
     if (startsWith(option, "-XX:ArchiveClassesAtExit=")) archiveAtExit = option[25] != '\0';
@@ -67,9 +66,19 @@ bool dumpsClassData(const CStringList& options) {
     if (startsWith(option, "-XX:AOTMode=")) {
       recordMode = std::strcmp(option + 12, "record") == 0 || std::strcmp(option + 12, "create") == 0;
     }
-    if (startsWith(option, "-Xshare:")) shareDump = std::strcmp(option + 8, "dump") == 0;
   }
-  return archiveAtExit || autoCreate || cacheOutput || recordMode || shareDump;
+  return archiveAtExit || autoCreate || cacheOutput || recordMode || dumpsInsteadOfRunning(options);
+}
+
+bool usesClassDataArchive(const CStringList& options) {
+  const char* shared = lastValueOf(options, "-XX:SharedArchiveFile=");
+  const char* cache = lastValueOf(options, "-XX:AOTCache=");
+  return (shared && *shared) || (cache && *cache) || dumpsClassData(options);
+}
+
+bool dumpsInsteadOfRunning(const CStringList& options) {
+  const char* share = lastValueOf(options, "-Xshare:");
+  return share && std::strcmp(share, "dump") == 0;
 }
 
 }  // namespace qov

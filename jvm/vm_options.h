@@ -24,4 +24,16 @@ size_t requestedStackSize(const CStringList& options);
 // refuse to do so while a native agent is loaded.
 bool dumpsClassData(const CStringList& options);
 
+// True when the options name a class-data archive of the application's own
+// to read or write (-XX:SharedArchiveFile, -XX:AOTCache, or any option that
+// dumps). Such an archive may hold the application's classes as the
+// runtime's application class loader defined them, which the runtime would
+// then hand to a system class loader of another kind unless the loader is
+// named on the command line.
+bool usesClassDataArchive(const CStringList& options);
+
+// True when the run only writes the runtime's base archive (-Xshare:dump)
+// and java ends it once the VM exists, without the application.
+bool dumpsInsteadOfRunning(const CStringList& options);
+
 }  // namespace qov

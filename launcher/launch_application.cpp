@@ -60,6 +60,7 @@ struct MainThreadWork {
   CArchiveManager& package;
   int32_t argc;
   char** argv;
+  bool dumpOnly;  // the run writes the runtime's base archive, as java -Xshare:dump
 };
 
 // The application's main thread, as java makes it: creates the VM, checks
@@ -76,7 +77,7 @@ int runMainThread(void* work) {
     launchStatus = checkMinimum(w.config, w.host, rule, vmVersion, required);
   }
   bool mainThrew = false;
-  if (launchStatus == status::kSuccess) {
+  if (launchStatus == status::kSuccess && !w.dumpOnly) {
     launchStatus = w.host.runMainClass(w.config.getValue("mainclass", true).c_str(), w.argc, w.argv, mainThrew);
   }
   if (launchStatus != status::kSuccess) {
@@ -128,7 +129,7 @@ int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveMan
   // for: the first thread's stack is the system's, which the runtime caps.
   const size_t requested = requestedStackSize(host.options());
   const size_t stackSize = requested ? requested : host.defaultStackSize();
-  MainThreadWork work{config, host, package, argc, argv};
+  MainThreadWork work{config, host, package, argc, argv, dumpsInsteadOfRunning(host.options())};
   int exitStatus = 0;
   if (!platform::runOnNewThread(stackSize, runMainThread, &work, exitStatus)) {
     trace(1, "no thread with a stack of %zu bytes: main runs on the first thread", stackSize);

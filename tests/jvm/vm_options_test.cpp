@@ -66,6 +66,30 @@ TEST(VmOptions, ClassDataDumpingOptions) {
   }
 }
 
+TEST(VmOptions, ArchivesOfTheApplicationsOwn) {
+  struct Case {
+    std::initializer_list<const char*> options;
+    bool uses;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{"-XX:SharedArchiveFile=app.jsa"}, true},
+      {{"-XX:SharedArchiveFile="}, false},
+      {{"-XX:AOTCache=app.aot"}, true},
+      {{"-XX:ArchiveClassesAtExit=app.jsa"}, true},
+      {{"-Xshare:auto"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(usesClassDataArchive(listOf(c.options)), c.uses) << "case " << &c - cases;
+  }
+}
+
+TEST(VmOptions, OnlyTheBaseArchiveDumpEndsTheRunBeforeMain) {
+  EXPECT_TRUE(dumpsInsteadOfRunning(listOf({"-Xshare:dump", "-XX:SharedArchiveFile=base.jsa"})));
+  EXPECT_FALSE(dumpsInsteadOfRunning(listOf({"-Xshare:dump", "-Xshare:auto"})));
+  EXPECT_FALSE(dumpsInsteadOfRunning(listOf({"-XX:ArchiveClassesAtExit=app.jsa"})));
+}
+
 TEST(VmOptions, LastValueOfAPrefix) {
   const CStringList options = listOf({"-Da=1", "-Dab=2", "-Da=3", "-Xmx1g"});
   EXPECT_STREQ(lastValueOf(options, "-Da="), "3");

@@ -45,10 +45,10 @@ def environment(**settings):
     return env
 
 
-def compile_java(javac, sources, out):
-    """Compiles every .java file under sources into out; returns out."""
+def compile_java(javac, sources, out, *options):
+    """Compiles every .java file under sources into out with javac's options; returns out."""
     files = sorted(str(p) for p in Path(sources).rglob('*.java'))
-    subprocess.run([javac, '-nowarn', '-d', str(out), *files], check=True, capture_output=True)
+    subprocess.run([javac, '-nowarn', *options, '-d', str(out), *files], check=True, capture_output=True)
     return Path(out)
 
 
