@@ -6,12 +6,12 @@
 namespace qov::platform {
 
 // A handle on a loaded library; null when loading failed. An empty path
-// never loads anything.
+// never loads anything. A library stays loaded for the life of the process:
+// a Java runtime cannot be unloaded.
 using LibraryHandle = void*;
 
 LibraryHandle loadLibrary(const char* path);
 void* findSymbol(LibraryHandle library, const char* name);
-void freeLibrary(LibraryHandle library);
 
 // True when the file's header is that of a library in this system's format
 // (PE on Windows, ELF elsewhere) built for another architecture than the

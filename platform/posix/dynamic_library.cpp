@@ -61,8 +61,6 @@ LibraryHandle loadLibrary(const char* path) {
 
 void* findSymbol(LibraryHandle library, const char* name) { return dlsym(library, name); }
 
-void freeLibrary(LibraryHandle library) { dlclose(library); }
-
 // The running executable's own header says what this process is.
 bool builtForAnotherArchitecture(const char* path, std::string& architecture) {
   static const ElfIdentity self = [] {

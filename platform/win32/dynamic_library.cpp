@@ -57,8 +57,6 @@ void* findSymbol(LibraryHandle library, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-void freeLibrary(LibraryHandle library) { FreeLibrary(static_cast<HMODULE>(library)); }
-
 bool builtForAnotherArchitecture(const char* path, std::string& architecture) {
   static const uint16_t self = ownMachine();
   uint16_t machine = 0;
