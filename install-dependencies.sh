@@ -8,7 +8,12 @@
 #          the Windows tests use
 set -euo pipefail
 
-packages=(cmake ninja-build g++ zlib1g-dev googletest libbenchmark-dev openjdk-17-jdk-headless python3 libasm-java)
+# Debian 12 has OpenJDK 17; Debian 13 has none, its JDKs are 21 and 25.
+case $(cat /etc/debian_version) in
+  12.*|bookworm/*) jdk=openjdk-17-jdk-headless ;;
+  *) jdk=openjdk-21-jdk-headless ;;
+esac
+packages=(cmake ninja-build g++ zlib1g-dev googletest libbenchmark-dev "$jdk" python3 libasm-java)
 if [ "${1:-all}" = all ]; then
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
              clang libclang-rt-dev libguava-java libcommons-lang3-java libcommons-io-java
