@@ -4,15 +4,20 @@
 # Usage: ./install-dependencies.sh [linux|all]   (default: all)
 #   linux  what the linux-x86_64 preset needs (the launcher, qov-pack, the example)
 #   all    also MinGW-w64, Wine, Clang, the jars the benchmarks and the
-#          real-program tests load, and the readers and the virtual display
-#          the Windows tests use
+#          real-program tests load, the readers and the virtual display
+#          the Windows tests use, and debootstrap for the runtime matrix
 set -euo pipefail
 
-packages=(cmake ninja-build g++ zlib1g-dev googletest libbenchmark-dev openjdk-17-jdk-headless python3 libasm-java)
+# Debian 12 has OpenJDK 17; Debian 13 has none, its JDKs are 21 and 25.
+case $(cat /etc/debian_version) in
+  12.*|bookworm/*) jdk=openjdk-17-jdk-headless ;;
+  *) jdk=openjdk-21-jdk-headless ;;
+esac
+packages=(cmake ninja-build g++ zlib1g-dev googletest libbenchmark-dev "$jdk" python3 libasm-java)
 if [ "${1:-all}" = all ]; then
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
              clang libclang-rt-dev libguava-java libcommons-lang3-java libcommons-io-java
-             antlr4 liblog4j2-java libjsonp-java icoutils unzip xvfb xauth xdotool)
+             antlr4 liblog4j2-java libjsonp-java icoutils unzip xvfb xauth xdotool debootstrap)
 fi
 
 missing=()

@@ -48,7 +48,7 @@ def environment(**settings):
 def compile_java(javac, sources, out, *options):
     """Compiles every .java file under sources into out with javac's options; returns out."""
     files = sorted(str(p) for p in Path(sources).rglob('*.java'))
-    subprocess.run([javac, '-nowarn', *options, '-d', str(out), *files], check=True, capture_output=True)
+    subprocess.run([javac, '-nowarn', *map(str, options), '-d', str(out), *files], check=True, capture_output=True)
     return Path(out)
 
 
@@ -139,6 +139,58 @@ def run(executable, *args, env=None, runner=(), timeout=120, cwd=None):
     """Runs a packaged executable; stdout and stderr stay bytes."""
     return subprocess.run([*runner, str(executable), *args], capture_output=True, env=env or environment(),
                           timeout=timeout, cwd=cwd)
+
+
+def feature_version(java, runner=()):
+    """The feature version of a runtime (8 for 1.8), as its java reports it."""
+    result = run(java, '-XshowSettings:properties', '-version', runner=runner, cwd='/', timeout=60)
+    found = re.search(rb'\sjava\.version = (?:1\.)?(\d+)', result.stderr)
+    if not found:
+        raise AssertionError(f'{java} reports no version: {result.stderr.decode(errors="replace")}')
+    return int(found.group(1))
+
+
+# Where a runtime home keeps its library: Java 9 on, then Java 8.
+RUNTIME_LIBRARIES = ('lib/server/libjvm.so', 'jre/lib/amd64/server/libjvm.so')
+
+
+class Runtime:
+    """The Java runtime both sides of a comparison run on: the packaged
+    executable is pointed at its library alone, and java -cp is its java.
+    QOV_TEST_JAVA_HOME names its home, else it is the JDK of javac;
+    QOV_TEST_ROOT, when set, names the tree it is installed in (made by
+    tests/runtime_matrix.sh, its home a path inside the tree), where both sides
+    run with chroot and see the shared folders at their own paths."""
+
+    def __init__(self, javac, shared=()):
+        self.javac = javac
+        jdk = Path(javac).resolve().parents[1]
+        self.home = Path(os.environ.get('QOV_TEST_JAVA_HOME') or jdk)
+        root = os.environ.get('QOV_TEST_ROOT')
+        self.runner = [str(Path(__file__).with_name('run_in_tree.sh')), root, *map(str, shared), '--'] if root else []
+        self.version = feature_version(self.home / 'bin' / 'java', self.runner)
+        on_host = Path(root) / self.home.relative_to('/') if root else self.home
+        self.library = next((self.home / name for name in RUNTIME_LIBRARIES if (on_host / name).is_file()), None)
+        if self.library is None:
+            raise AssertionError(f'no runtime library below {on_host}')
+        # What the runtime reports as java.home: the folder whose lib/ holds the library (home/jre on Java 8).
+        self.java_home = Path(str(self.library).rsplit('/lib/', 1)[0])
+        # One compilation serves every runtime: class files an older one loads.
+        self.javac_options = ['--release', '8'] if self.version < feature_version(jdk / 'bin' / 'java') else []
+
+    def compile(self, sources, out, *options):
+        return compile_java(self.javac, sources, out, *self.javac_options, *options)
+
+    def package(self, qov_pack_path, launcher, output, main_jar, main_class, *options):
+        return qov_pack(qov_pack_path, launcher, output, main_jar, main_class, '--jvmdll', self.library,
+                        '--jre-order', 'c', *options)
+
+    def java(self, *args):
+        return [str(self.home / 'bin' / 'java'), *map(str, args)]
+
+    def run(self, command, cwd, timeout):
+        """Runs command (a packaged executable or java) on this runtime in cwd."""
+        return run(*map(str, command), runner=self.runner, cwd=cwd, timeout=timeout)
 
 
 def foreign_library(path, windows):

@@ -4,20 +4,19 @@ application sees of its class loader (URLs, code sources, packages,
 multi-release jars, directories, the system class loader) and how main ends
 (an initialiser that throws, an uncaught exception, shutdown hooks). Each
 case runs both ways in a folder of its own; standard output and exit status
-must be the same.
+must be the same. Both run on the runtime QOV_TEST_JAVA_HOME names (see
+launcher_fixtures.Runtime), else on the JDK of JAVAC.
 Usage: test_compatibility.py QOV_PACK LAUNCHER JAVAC"""
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
 from pathlib import Path
 
-from launcher_fixtures import APPS, compile_java, environment, files_under, qov_pack, run, write_jar
+from launcher_fixtures import APPS, Runtime, files_under, write_jar
 
 QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
-JAVA = str(Path(JAVAC).with_name('java'))
-work = package = jars = None
+work = runtime = package = jars = None
 
 MANIFEST = ('Manifest-Version: 1.0\r\nImplementation-Title: compat app\r\nImplementation-Version: 1.2.3\r\n'
             'Implementation-Vendor: qov\r\n\r\nName: compat/\r\nSpecification-Title: compat spec\r\n'
@@ -27,14 +26,13 @@ MR_MANIFEST = 'Manifest-Version: 1.0\r\nMulti-Release: true\r\n\r\n'
 
 
 def setUpModule():
-    global work, package, jars
+    global work, runtime, package, jars
     work = Path(tempfile.mkdtemp(prefix='qov-compat-test-'))
+    runtime = Runtime(JAVAC, shared=[work])
     sources = APPS / 'compatibility'
-    base = files_under(compile_java(JAVAC, sources / 'base', work / 'base'))
-    nine = files_under(compile_java(JAVAC, sources / 'v9', work / 'v9'))
-    subprocess.run([JAVAC, '-nowarn', '-cp', str(work / 'base'), '-d', str(work / 'classes'),
-                    *map(str, sorted((sources / 'src').rglob('*.java')))], check=True, capture_output=True)
-    classes = files_under(work / 'classes')
+    base = files_under(runtime.compile(sources / 'base', work / 'base'))
+    nine = files_under(runtime.compile(sources / 'v9', work / 'v9'))
+    classes = files_under(runtime.compile(sources / 'src', work / 'classes', '-cp', work / 'base'))
     jars = [
         write_jar(work / 'app.jar', {'META-INF/MANIFEST.MF': MANIFEST.encode(), 'compat/data.txt': b'data\n',
                                      'compat/sibling.txt': b'sibling\n',
@@ -47,8 +45,8 @@ def setUpModule():
                                        **{f'META-INF/versions/9/{n}': d for n, d in nine.items()}}),
         write_jar(work / 'web.jar', {'static/': b'', 'static/index.html': b'<p>index</p>\n'}),
     ]
-    package = qov_pack(QOV_PACK, LAUNCHER, work / 'compat', jars[0], 'compat.Main',
-                       *(option for jar in jars[1:] for option in ('--lib', jar)))
+    package = runtime.package(QOV_PACK, LAUNCHER, work / 'compat', jars[0], 'compat.Main',
+                              *(option for jar in jars[1:] for option in ('--lib', jar)))
 
 
 def tearDownModule():
@@ -60,23 +58,26 @@ class Compatibility(unittest.TestCase):
         """The packaged run and the java -cp run, each in a folder of its own."""
         results = []
         for how, command in [('packaged', [package]),
-                             ('java -cp', [JAVA, '-cp', ':'.join(map(str, jars)), 'compat.Main'])]:
+                             ('java -cp', runtime.java('-cp', ':'.join(map(str, jars)), 'compat.Main'))]:
             folder = work / name / how.replace(' ', '')
             folder.mkdir(parents=True)
-            results.append(subprocess.run([*map(str, command), *args], cwd=folder, capture_output=True,
-                                          env=environment(), timeout=120))
+            results.append(runtime.run([*command, *args], cwd=folder, timeout=120))
         return results
 
     def test_same_output_and_status(self):
         # (what, the lines both must print)
         cases = [
+            # Both sides run on the runtime named, not on one the machine happens to have.
+            ('runtime', [f'java.home: {runtime.java_home}']),
             ('urls', ['parsed back equal: true', 'URI round trip: true', 'sibling: sibling', 'sibling by ..: sibling',
                       'missing: java.io.FileNotFoundException', 'length: 5', 'modified: true', 'content: data']),
             ('code-source', ['code source is a file: true', 'library code source is a file: true',
                              'same domain for one jar: true', 'class loader of the domain: true']),
             ('packages', ['compat: compat spec 4.5 qov specs / compat app 1.2.3 qov sealed true',
                           'compat.lib: lib spec null null / null 7 null sealed false']),
-            ('multi-release', ['class: 9', 'resource: nine']),
+            # Java 8 reads no versioned entries.
+            ('multi-release', ['class: 9', 'resource: nine'] if runtime.version >= 9 else
+                              ['class: base', 'resource: base']),
             ('directories', ['static: true', 'static/: true', 'static/index.html: <p>index</p>',
                              'index relative to the folder: <p>index</p>', 'no such folder: null']),
             ('system-loader', ['system loader loads the application: true', 'system resource: data',

@@ -3,31 +3,31 @@
 run beside `java -cp` over the same jars, in folders of their own: the same
 standard output, exit status and files written. The ANTLR 4 tool generates a
 parser from a small grammar; a small application logs through Log4j 2 as the
-configuration file in its jar says.
+configuration file in its jar says. Both run on the runtime QOV_TEST_JAVA_HOME
+names (see launcher_fixtures.Runtime), else on the JDK of JAVAC.
 Usage: test_real_programs.py QOV_PACK LAUNCHER JAVAC"""
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
 from pathlib import Path
 
-from launcher_fixtures import APPS, environment, files_under, qov_pack, write_jar
+from launcher_fixtures import APPS, Runtime, files_under, write_jar
 
 QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
-JAVA = str(Path(JAVAC).with_name('java'))
 SHARE = Path('/usr/share/java')
 GRAMMAR = """grammar Hello;
 r  : 'hello' ID ;
 ID : [a-z]+ ;
 WS : [ \\t\\r\\n]+ -> skip ;
 """
-work = None
+work = runtime = None
 
 
 def setUpModule():
-    global work
+    global work, runtime
     work = Path(tempfile.mkdtemp(prefix='qov-real-programs-'))
+    runtime = Runtime(JAVAC, shared=[work, SHARE])
 
 
 def tearDownModule():
@@ -38,17 +38,16 @@ class RealPrograms(unittest.TestCase):
     def compare(self, name, main_jar, main_class, libraries, args, inputs):
         """Runs the program both ways, each in a fresh folder holding inputs;
         returns the files each run left there."""
-        package = qov_pack(QOV_PACK, LAUNCHER, work / name, main_jar, main_class,
-                           *(option for jar in libraries for option in ('--lib', jar)))
+        package = runtime.package(QOV_PACK, LAUNCHER, work / name, main_jar, main_class,
+                                  *(option for jar in libraries for option in ('--lib', jar)))
         runs = []
         for how, command in [('packaged', [package]),
-                             ('java', [JAVA, '-cp', ':'.join(map(str, [main_jar, *libraries])), main_class])]:
+                             ('java', runtime.java('-cp', ':'.join(map(str, [main_jar, *libraries])), main_class))]:
             folder = work / f'{name}-{how}'
             folder.mkdir()
             for file, text in inputs.items():
                 (folder / file).write_text(text)
-            result = subprocess.run([*map(str, command), *args], cwd=folder, capture_output=True,
-                                    env=environment(), timeout=300)
+            result = runtime.run([*command, *args], cwd=folder, timeout=300)
             runs.append((result.returncode, result.stdout.decode(), files_under(folder)))
         self.assertEqual(runs[0], runs[1])
         self.assertEqual(runs[0][0], 0, runs[0][1])
@@ -64,8 +63,7 @@ class RealPrograms(unittest.TestCase):
     def test_an_application_logs_through_log4j(self):
         api, core = SHARE / 'log4j-api.jar', SHARE / 'log4j-core.jar'
         classes = work / 'log4j-classes'
-        subprocess.run([JAVAC, '-nowarn', '-cp', str(api), '-d', str(classes),
-                        str(APPS / 'log4j/demo/App.java')], check=True, capture_output=True)
+        runtime.compile(APPS / 'log4j', classes, '-cp', api)
         app = write_jar(work / 'log4j-app.jar', {**files_under(classes),
                                                  'log4j2.xml': (APPS / 'log4j/log4j2.xml').read_bytes()})
         files = self.compare('log4j', app, 'demo.App', [api, core], ['one'], {})

@@ -27,6 +27,7 @@ public class Main {
       case "multi-release": multiRelease(); break;
       case "directories": directories(); break;
       case "system-loader": systemLoader(); break;
+      case "runtime": print("java.home", System.getProperty("java.home")); break;
       case "static-init": System.out.println(BadInit.VALUE); break;
       case "uncaught":
         Thread.setDefaultUncaughtExceptionHandler((thread, e) -> System.out.println("handler: " + thread.getName() + " " + e));
