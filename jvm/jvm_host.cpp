@@ -40,6 +40,24 @@ CJvmHost::~CJvmHost() {
 
 void CJvmHost::addOption(const char* text) { m_options.add(text); }
 
+const char* CJvmHost::optionValue(const char* prefix) const {
+  const char* value = nullptr;
+  const size_t length = std::strlen(prefix);
+  for (int32_t i = 0; i < m_options.count(); ++i) {
+    if (std::strncmp(m_options.at(i), prefix, length) == 0) value = m_options.at(i) + length;
+  }
+  return value;
+}
+
+void CJvmHost::removeOptions(const char* prefix) {
+  const size_t length = std::strlen(prefix);
+  CStringList kept;
+  for (int32_t i = 0; i < m_options.count(); ++i) {
+    if (std::strncmp(m_options.at(i), prefix, length) != 0) kept.add(m_options.at(i));
+  }
+  m_options = std::move(kept);
+}
+
 // "-agentpath:PATH=OPTIONS": a path with '=' in it cannot be given.
 void CJvmHost::nameSystemClassLoader(const char* agentPath, const char* className) {
   if (std::strchr(agentPath, '=')) {

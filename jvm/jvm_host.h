@@ -34,6 +34,12 @@ public:
   CJvmHost& operator=(const CJvmHost&) = delete;
 
   void addOption(const char* text);
+  // The value of the last option given so far that begins with prefix (the
+  // runtime takes the last of a property's options); null when none does.
+  const char* optionValue(const char* prefix) const;
+  // Takes every option that begins with prefix out of the list: options for
+  // the launcher itself, which the VM does not know.
+  void removeOptions(const char* prefix);
   // Has the VM about to be created make className its system class loader,
   // through the executable at agentPath as the runtime's agent (see
   // jvm/start_agent.h), or through the option where the path cannot be

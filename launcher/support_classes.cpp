@@ -1,6 +1,5 @@
 #include "launcher/support_classes.h"
 
-#include <cstring>
 #include <vector>
 
 #include "base/text_buffer.h"
@@ -17,28 +16,17 @@ constexpr char kLoaderClass[] = "com.morvelan.qov.ToluvanClassLoader";
 constexpr const char* kSupportClasses[] = {"com/morvelan/qov/Handler$1", "com/morvelan/qov/Handler",
                                            "com/morvelan/qov/ToluvanClassLoader"};
 
-// The value the options given so far set for a property option (the last
-// one wins, as in the runtime); null when none sets it.
-const char* valueGiven(const CStringList& options, const char* option) {
-  const char* value = nullptr;
-  const size_t length = std::strlen(option);
-  for (int32_t i = 0; i < options.count(); ++i) {
-    if (std::strncmp(options.at(i), option, length) == 0) value = options.at(i) + length;
-  }
-  return value;
-}
-
 }  // namespace
 
 void addSupportClassOptions(CJvmHost& host, const CTextBuffer& executablePath, bool executableOnClassPath) {
-  const char* packages = valueGiven(host.options(), kHandlerPackages);
+  const char* packages = host.optionValue(kHandlerPackages);
   CTextBuffer handlers(kHandlerPackages);
   if (packages && *packages) {
     handlers.append(packages, -1);
     handlers.append('|');
   }
   handlers.append(kHandlerPrefix, -1);
-  const bool loaderGiven = valueGiven(host.options(), kSystemClassLoaderOption) != nullptr;
+  const bool loaderGiven = host.optionValue(kSystemClassLoaderOption) != nullptr;
   host.addOption(handlers.c_str());
   if (executableOnClassPath && !loaderGiven) host.nameSystemClassLoader(executablePath.c_str(), kLoaderClass);
 }

@@ -64,5 +64,23 @@ TEST(JvmHost, PassesTheOptionsInOrder) {
             "option -Xmx256m\noption -Da=1\noption \noption -Djava.class.path=C:\\apps\\tool.exe\n");
 }
 
+// Options the launcher acts on itself are read by prefix and taken out; the
+// rest keep their order.
+TEST(JvmHost, OptionsByPrefix) {
+  CJvmHost host;
+  for (const char* option : {"-splash:a.png", "-Da=1", "-Dsplash:x", "-splash:b.png", "-Xss2m", "-splash:"}) {
+    host.addOption(option);
+  }
+  EXPECT_STREQ(host.optionValue("-splash:"), "");  // the last one counts, empty or not
+  EXPECT_STREQ(host.optionValue("-Da="), "1");
+  EXPECT_EQ(host.optionValue("-Db="), nullptr);
+  host.removeOptions("-splash:");
+  ASSERT_EQ(host.options().count(), 3);
+  EXPECT_STREQ(host.options().at(0), "-Da=1");
+  EXPECT_STREQ(host.options().at(1), "-Dsplash:x");
+  EXPECT_STREQ(host.options().at(2), "-Xss2m");
+  EXPECT_EQ(host.optionValue("-splash:"), nullptr);
+}
+
 }  // namespace
 }  // namespace qov
