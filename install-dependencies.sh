@@ -4,15 +4,17 @@
 # Usage: ./install-dependencies.sh [linux|all]   (default: all)
 #   linux  what the linux-x86_64 preset needs (the launcher, qov-pack, the example)
 #   all    also MinGW-w64, Wine, Clang, the jars the benchmarks and the
-#          real-program tests load, and the readers and the virtual display
-#          the Windows tests use
+#          real-program tests load, the readers and the virtual display the
+#          Windows tests use, and for the splash-screen tests the JDK's
+#          splash-screen library (not in the headless packages) and a
+#          screenshot tool
 set -euo pipefail
 
 packages=(cmake ninja-build g++ zlib1g-dev googletest libbenchmark-dev openjdk-17-jdk-headless python3 libasm-java)
 if [ "${1:-all}" = all ]; then
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
              clang libclang-rt-dev libguava-java libcommons-lang3-java libcommons-io-java
-             antlr4 liblog4j2-java libjsonp-java icoutils unzip xvfb xauth xdotool)
+             antlr4 liblog4j2-java libjsonp-java icoutils unzip xvfb xauth xdotool openjdk-17-jre imagemagick)
 fi
 
 missing=()

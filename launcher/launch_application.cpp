@@ -6,6 +6,7 @@
 #include "jvm/launch_status.h"
 #include "launcher/messages.h"
 #include "jvm/java_version.h"
+#include "launcher/splash_screen.h"
 #include "launcher/support_classes.h"
 
 namespace qov {
@@ -65,6 +66,7 @@ int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveMan
 
   const CTextBuffer order = config.getValue("jre_order", false);
   const CRuntimeSearchResult runtime = findJvmLibrary(order, config.getRuntimeLibrary());
+  showSplashScreen(config, host, runtime.library);
   // Libraries that exist but suit another architecture make a runtime that
   // is there but not valid, rather than none at all.
   int32_t launchStatus = runtime.library.empty() && runtime.otherArchitectureSeen
