@@ -5,7 +5,9 @@
 #   linux  what the linux-x86_64 preset needs (the launcher, qov-pack, the example)
 #   all    also MinGW-w64, Wine, Clang, the jars the benchmarks and the
 #          real-program tests load, the readers and the virtual display
-#          the Windows tests use, and debootstrap for the runtime matrix
+#          the Windows tests use, debootstrap for the runtime matrix, and
+#          for the splash-screen tests the JDK's splash-screen library (not
+#          in the headless packages) and a screenshot tool
 set -euo pipefail
 
 # Debian 12 has OpenJDK 17; Debian 13 has none, its JDKs are 21 and 25.
@@ -13,11 +15,12 @@ case $(cat /etc/debian_version) in
   12.*|bookworm/*) jdk=openjdk-17-jdk-headless ;;
   *) jdk=openjdk-21-jdk-headless ;;
 esac
+jre=${jdk%-jdk-headless}-jre  # the full runtime, with its splash-screen library
 packages=(cmake ninja-build g++ zlib1g-dev googletest libbenchmark-dev "$jdk" python3 libasm-java)
 if [ "${1:-all}" = all ]; then
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
              clang libclang-rt-dev libguava-java libcommons-lang3-java libcommons-io-java
-             antlr4 liblog4j2-java libjsonp-java icoutils unzip xvfb xauth xdotool debootstrap)
+             antlr4 liblog4j2-java libjsonp-java icoutils unzip xvfb xauth xdotool debootstrap "$jre" imagemagick)
 fi
 
 missing=()

@@ -69,6 +69,15 @@ CJvmHost::~CJvmHost() {
 
 void CJvmHost::addOption(const char* text) { m_options.add(text); }
 
+void CJvmHost::removeOptions(const char* prefix) {
+  const size_t length = std::strlen(prefix);
+  CStringList kept;
+  for (int32_t i = 0; i < m_options.count(); ++i) {
+    if (std::strncmp(m_options.at(i), prefix, length) != 0) kept.add(m_options.at(i));
+  }
+  m_options = std::move(kept);
+}
+
 int32_t CJvmHost::loadRuntime(const char* libraryPath) {
   m_jvmLibrary = platform::loadLibrary(libraryPath);
   if (!m_jvmLibrary) {
@@ -100,6 +109,8 @@ int32_t CJvmHost::loadRuntime(const char* libraryPath) {
 }
 
 void CJvmHost::nameSystemClassLoader(const char* agentPath, const char* className) {
+  // A run that writes the runtime's base archive runs no application.
+  if (dumpsInsteadOfRunning(m_options)) return;
   // "-agentpath:PATH=OPTIONS": a path with '=' in it cannot be given, and
   // runtimes refuse to write a class-data archive while a native agent runs.
   const bool agent = !std::strchr(agentPath, '=') && !dumpsClassData(m_options);

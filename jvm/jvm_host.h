@@ -52,6 +52,9 @@ public:
 
   void addOption(const char* text);
   const CStringList& options() const { return m_options; }
+  // Takes every option that begins with prefix out of the list: options for
+  // the launcher itself, which the VM does not know.
+  void removeOptions(const char* prefix);
   // How the support loader's natives are bound: when the launcher first
   // asks for the loader (loadClassThroughLoader), and at its preparation
   // where the runtime has the launcher as its agent.

@@ -7,6 +7,7 @@
 #include "jvm/launch_status.h"
 #include "jvm/vm_options.h"
 #include "launcher/messages.h"
+#include "launcher/splash_screen.h"
 #include "launcher/support_classes.h"
 #include "platform/thread.h"
 
@@ -122,6 +123,7 @@ int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveMan
     reportLaunchFailure(loadStatus, 0, 0, 0, 0);
     return loadStatus;
   }
+  showSplashScreen(config, host, runtime.library);
   addSupportClassOptions(host, config.getApplicationPath(), config.executableOnClassPath());
   host.addOption(javaCommandOption(config.getValue("mainclass", true), argc, argv).c_str());
 

@@ -11,6 +11,11 @@ namespace qov::platform {
 using LibraryHandle = void*;
 
 LibraryHandle loadLibrary(const char* path);
+// The same for a library whose exports others look up in the process as a
+// whole, without its handle (as the runtime's AWT finds the splash screen's
+// SplashClose): on POSIX through dlopen(NULL), so it joins the global scope;
+// on Windows, where a module is found by its name, as loadLibrary.
+LibraryHandle loadGlobalLibrary(const char* path);
 void* findSymbol(LibraryHandle library, const char* name);
 
 // True when the file's header is that of a library in this system's format

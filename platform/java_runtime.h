@@ -9,6 +9,9 @@ namespace qov::platform {
 
 // The file name of a runtime's library.
 extern const char kRuntimeLibraryName[];
+// The file name of a runtime's splash-screen library, which sits in the
+// folder above the one that holds the runtime's library.
+extern const char kSplashScreenLibraryName[];
 
 // Directories below a runtime's home where its library, or the directories
 // holding it, may sit: the first is the home itself (""), every other one

@@ -62,7 +62,7 @@ void addLine(std::string& text, const char* key, const char* option, const std::
 
 }  // namespace
 
-std::string configurationText(const CPackOptions& options) {
+std::string configurationText(const CPackOptions& options, const std::string& splashEntry) {
   checkVersion("--minjre", options.minJre);
   checkVersion("--min-java", options.minJava);
   std::string text;
@@ -77,6 +77,7 @@ std::string configurationText(const CPackOptions& options) {
     addLine(text, "jvmdll", "--runtime-dir", bundledRuntimeLibrary(options.runtimeDir, options.target));
   }
   addLine(text, "jre_order", "--jre-order", options.jreOrder);
+  addLine(text, "splash", "--splash", splashEntry);
   if (text.size() > size_t(zip::kMaxConfigurationSize)) {
     throw CPackError("the configuration takes " + std::to_string(text.size()) + " bytes; the launcher reads at most " +
                      std::to_string(zip::kMaxConfigurationSize));

@@ -4,6 +4,7 @@
 
 #include "base/little_endian.h"
 #include "platform/file.h"
+#include "tools/image_format.h"
 #include "tools/pack_error.h"
 
 namespace qov {
@@ -14,10 +15,10 @@ constexpr size_t kFileEntrySize = 16;   // ends in the image's offset in the fil
 constexpr size_t kGroupEntrySize = 14;  // ends in the image's resource id
 constexpr uint16_t kTypeIcon = 1;
 constexpr uint32_t kBitmapInfoHeaderSize = 40;
-const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 bool isBitmapOrPng(const uint8_t* p, uint32_t size) {
-  if (size >= sizeof kPngSignature && std::memcmp(p, kPngSignature, sizeof kPngSignature) == 0) return true;
+  const char* format = imageFormat(p, size);
+  if (format && std::strcmp(format, "png") == 0) return true;
   return size >= kBitmapInfoHeaderSize && readU32(p) == kBitmapInfoHeaderSize;
 }
 

@@ -46,6 +46,7 @@ const OptionRule kOptionRules[] = {
     {"--icon", &CPackOptions::icon, nullptr, nullptr},
     {"--version-info", nullptr, &CPackOptions::versionInfo, nullptr},
     {"--gui", nullptr, nullptr, &CPackOptions::windowed, true},
+    {"--splash", &CPackOptions::splash, nullptr, nullptr},
 };
 
 const OptionRule* findRule(const std::string& name) {
@@ -213,6 +214,11 @@ archive of APP.jar, the launcher's Java support classes and the libraries
                        FileVersion, ProductVersion, LegalCopyright,
                        OriginalFilename; versions of up to four numbers
                        (1.2.3) also give the numeric versions
+  --splash IMAGE       a PNG, GIF or JPEG image shown from the start until the
+                       application's first window opens, as java -splash:
+                       shows it; stored as com/morvelan/qov/splash.png (.gif,
+                       .jpg). By default the image that the SplashScreen-Image
+                       of APP.jar's manifest names
   --deflate-jars       deflate the jars. By default they are stored: a jar
                        is compressed already (deflating it again saves about
                        9 %), and a deflated jar must be inflated whole at

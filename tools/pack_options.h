@@ -32,6 +32,7 @@ struct CPackOptions {
   std::string icon;
   std::vector<std::string> versionInfo;
   bool windowed = false;
+  std::string splash;  // the image shown while the application starts
   std::string listPath;  // the package to list
 };
 

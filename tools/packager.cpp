@@ -8,6 +8,7 @@
 #include "archive/zip_format.h"
 #include "platform/process.h"
 #include "tools/configuration_text.h"
+#include "tools/image_format.h"
 #include "tools/jar_manifest.h"
 #include "tools/output_file.h"
 #include "tools/pack_error.h"
@@ -46,6 +47,15 @@ std::string mainClassOf(const CPackOptions& options, const CPackageInput& mainJa
 
 bool isTarget(const std::string& target, const char* prefix) { return target.rfind(prefix, 0) == 0; }
 
+// The entry of the --splash image: in the package's own folder, beside the
+// support classes, so that it hides no resource of the application's jars
+// (the launcher searches the package's own entries first).
+std::string splashEntryName(const CPackageInput& image) {
+  const char* format = imageFormat(image.bytes.data(), image.bytes.size());
+  if (!format) throw CPackError(image.path + " is not a PNG, GIF or JPEG image");
+  return std::string("com/morvelan/qov/splash.") + format;
+}
+
 }  // namespace
 
 std::vector<std::string> defaultLaunchers(const std::string& target, bool windowed) {
@@ -59,6 +69,8 @@ std::vector<std::string> defaultLaunchers(const std::string& target, bool window
 
 void writePackage(const CPackOptions& options, const std::function<void(const std::string&)>& warn) {
   const std::vector<CIconImage> icon = options.icon.empty() ? std::vector<CIconImage>() : readIconFile(options.icon);
+  const auto splash = options.splash.empty() ? nullptr : openInput(options.splash);
+  const std::string splashEntry = splash ? splashEntryName(*splash) : std::string();
 
   std::string launcherPath = options.launcher;
   if (launcherPath.empty()) {
@@ -76,12 +88,12 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
   const CPackageInput& mainJar = jars.mainJar();
   CPackOptions resolved = options;
   resolved.mainClass = mainClassOf(options, mainJar);
-  const std::string configuration = configurationText(resolved);
+  const std::string configuration = configurationText(resolved, splashEntry);
 
   // Overwriting an input would destroy it before it was read.
   std::error_code ignored;
   const auto isOutput = [&](const CPackageInput& input) { return fs::equivalent(input.path, options.output, ignored); };
-  const bool overwritesInput = isOutput(*launcher) || isOutput(mainJar) ||
+  const bool overwritesInput = isOutput(*launcher) || isOutput(mainJar) || (splash && isOutput(*splash)) ||
                                (!options.icon.empty() && fs::equivalent(options.icon, options.output, ignored)) ||
                                std::any_of(jars.libraries().begin(), jars.libraries().end(),
                                            [&](const auto& l) { return isOutput(*l); });
@@ -120,6 +132,8 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
   const uint16_t jarMethod = options.deflateJars ? zip::kMethodDeflated : zip::kMethodStored;
   zip.add(packaged[0].entryName, mainJar.bytes.data(), mainJar.bytes.size(), jarMethod);
   for (const CSupportClass& c : kSupportClasses) zip.add(c.entryName, c.data, c.size, zip::kMethodDeflated);
+  // Images are compressed already.
+  if (splash) zip.add(splashEntry, splash->bytes.data(), splash->bytes.size(), zip::kMethodStored);
   for (size_t i = 0; i < jars.libraries().size(); ++i) {
     const CPackageInput& library = *jars.libraries()[i];
     zip.add(packaged[i + 1].entryName, library.bytes.data(), library.bytes.size(), jarMethod);

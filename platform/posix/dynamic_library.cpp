@@ -50,14 +50,18 @@ std::string describe(const ElfIdentity& identity) {
   return text;
 }
 
-}  // namespace
-
 // dlopen("") would hand back the running program, so an empty path is
 // refused here as LoadLibrary refuses it.
-LibraryHandle loadLibrary(const char* path) {
+LibraryHandle openLibrary(const char* path, int mode) {
   if (!path || !*path) return nullptr;
-  return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  return dlopen(path, mode);
 }
+
+}  // namespace
+
+LibraryHandle loadLibrary(const char* path) { return openLibrary(path, RTLD_NOW | RTLD_LOCAL); }
+
+LibraryHandle loadGlobalLibrary(const char* path) { return openLibrary(path, RTLD_NOW | RTLD_GLOBAL); }
 
 void* findSymbol(LibraryHandle library, const char* name) { return dlsym(library, name); }
 

@@ -12,6 +12,7 @@
 namespace qov::platform {
 
 const char kRuntimeLibraryName[] = "libjvm.so";
+const char kSplashScreenLibraryName[] = "libsplashscreen.so";
 const char* const kRuntimeHomeSubdirectories[] = {"", "lib/", "jre/lib/", "../jre/lib/", "jre/lib/amd64/", nullptr};
 
 namespace {

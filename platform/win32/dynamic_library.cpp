@@ -53,6 +53,8 @@ LibraryHandle loadLibrary(const char* path) {
   return LoadLibraryA(path);
 }
 
+LibraryHandle loadGlobalLibrary(const char* path) { return loadLibrary(path); }
+
 void* findSymbol(LibraryHandle library, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }

@@ -10,6 +10,7 @@
 namespace qov::platform {
 
 const char kRuntimeLibraryName[] = "jvm.dll";
+const char kSplashScreenLibraryName[] = "splashscreen.dll";
 const char* const kRuntimeHomeSubdirectories[] = {"", "bin\\", "jre\\bin\\", "..\\jre\\bin\\", nullptr};
 
 namespace {

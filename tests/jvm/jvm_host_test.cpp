@@ -67,5 +67,18 @@ TEST(JvmHost, PassesTheOptionsInOrder) {
             "option -Xmx256m\noption -Da=1\noption \noption -Djava.class.path=C:\\apps\\tool.exe\n");
 }
 
+// Options the launcher acts on itself are taken out; the rest keep their order.
+TEST(JvmHost, RemovesOptionsByPrefix) {
+  CJvmHost host;
+  for (const char* option : {"-splash:a.png", "-Da=1", "-Dsplash:x", "-splash:b.png", "-Xss2m", "-splash:"}) {
+    host.addOption(option);
+  }
+  host.removeOptions("-splash:");
+  ASSERT_EQ(host.options().count(), 3);
+  EXPECT_STREQ(host.options().at(0), "-Da=1");
+  EXPECT_STREQ(host.options().at(1), "-Dsplash:x");
+  EXPECT_STREQ(host.options().at(2), "-Xss2m");
+}
+
 }  // namespace
 }  // namespace qov

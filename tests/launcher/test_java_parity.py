@@ -139,7 +139,8 @@ class JavaParity(unittest.TestCase):
                         self.assertGreater(shared, 0, 'no class came from the archive')
 
     def test_heap_as_a_share_of_memory(self):
-        packaged, java = self.both(['heap'], ['-XX:MaxRAMPercentage=5'])
+        # Java 8 reads only the decimal form.
+        packaged, java = self.both(['heap'], ['-XX:MaxRAMPercentage=5.0'])
         self.assertEqual((packaged.returncode, packaged.stdout), (java.returncode, java.stdout))
         default, _ = self.both(['heap'])
         self.assertNotEqual(packaged.stdout, default.stdout)

@@ -5,9 +5,11 @@ does not load, a library for another architecture, a library without
 JNI_CreateJavaVM, and one whose JNI_CreateJavaVM records the options it
 receives and fails. Each gives its status and its one message line; the
 recorded options show the exact order and form of everything the launcher
-hands the VM, and the trace tells every step of the way. The packages are
-written here, straight from Python, so the Windows build needs no packager.
-Usage: test_runtime_statuses.py LAUNCHER INVALID_RUNTIME RECORDING_RUNTIME [RUNNER...]"""
+hands the VM, and the trace tells every step of the way. A stand-in
+splash-screen library beside the recording runtime records what the launcher
+asks of it. The packages are written here, straight from Python, so the
+Windows build needs no packager.
+Usage: test_runtime_statuses.py LAUNCHER INVALID_RUNTIME RECORDING_RUNTIME SPLASH_LIBRARY [RUNNER...]"""
 import re
 import shutil
 import sys
@@ -18,13 +20,14 @@ from pathlib import Path
 from launcher_fixtures import (CHINESE_MESSAGES, MESSAGES, LaunchAssertions, environment, foreign_library, run,
                                wine_path, write_package, write_side_file, zip_bytes)
 
-LAUNCHER, INVALID_RUNTIME, RECORDING_RUNTIME = sys.argv[1:4]
-RUNNER = sys.argv[4:]
+LAUNCHER, INVALID_RUNTIME, RECORDING_RUNTIME, SPLASH_LIBRARY = sys.argv[1:5]
+RUNNER = sys.argv[5:]
 WINDOWS = LAUNCHER.endswith('.exe')
 SUFFIX = '.exe' if WINDOWS else '.bin'
 SEPARATOR = ';' if WINDOWS else ':'
 CHINESE_ENCODING = 'gbk' if WINDOWS else 'utf-8'  # Wine's ANSI code page for Chinese is 936
 LIBRARY_NAME = 'jvm.dll' if WINDOWS else 'libjvm.so'
+SPLASH_LIBRARY_NAME = 'splashscreen.dll' if WINDOWS else 'libsplashscreen.so'
 FOREIGN = 'PE x86' if WINDOWS else 'ELF 32-bit x86'  # what the trace calls foreign_library's header
 
 
@@ -55,6 +58,15 @@ class RuntimeStatuses(LaunchAssertions, unittest.TestCase):
         home.mkdir(exist_ok=True)
         shutil.copy(RECORDING_RUNTIME, home / LIBRARY_NAME)
         return home
+
+    def runtime_with_splash_library(self, splash_library):
+        """The recording stand-in as a runtime's library in server/, with splash_library as the splash-screen
+        library in the folder above, as a runtime lays them out; returns the runtime's library."""
+        folder = self.dir / 'jdk' / ('bin' if WINDOWS else 'lib')
+        (folder / 'server').mkdir(parents=True, exist_ok=True)
+        shutil.copy(RECORDING_RUNTIME, folder / 'server' / LIBRARY_NAME)
+        shutil.copy(splash_library, folder / SPLASH_LIBRARY_NAME)
+        return folder / 'server' / LIBRARY_NAME
 
     def test_each_failure_has_its_status_and_message(self):
         text_file = self.dir / 'not-a-runtime.dll'
@@ -130,6 +142,45 @@ class RuntimeStatuses(LaunchAssertions, unittest.TestCase):
                         '-Djava.protocol.handler.pkgs=com.morvelan', *support,
                         # As java sets it, for jps and jcmd: the main class and the arguments.
                         '-Dsun.java.command=app.Main one two words'])])
+
+    def test_splash_screen_library_calls(self):
+        splash_log, vm_log = self.dir / 'splash.txt', self.dir / 'vm.txt'
+        executable = self.dir / f'app{SUFFIX}'
+        exe, file_image = native(executable), self.dir / 'art' / 'file.png'
+        file_image.parent.mkdir()
+        file_image.write_bytes(b'file image')
+        configured_file = native(self.dir) + ('\\' if WINDOWS else '/') + 'art/file.png'  # below, as written
+        app_jar = zip_bytes({'META-INF/MANIFEST.MF': b'Manifest-Version: 1.0\r\nSplashScreen-Image: images/logo.png\r\n',
+                             'app/Main.class': b'\xca\xfe\xba\xbe', 'images/logo.png': b'manifest image'})
+        splash_library = native(self.dir / 'jdk' / ('bin' if WINDOWS else 'lib') / SPLASH_LIBRARY_NAME)
+        # (what, the splash-screen library, configuration lines, the calls it records, a trace line)
+        cases = [
+            ("the main jar's SplashScreen-Image", SPLASH_LIBRARY, [],
+             ['init', 'load manifest image', f'names app.jar!/images/logo.png {exe}'],
+             'qov: splash screen app.jar!images/logo.png shown'),
+            ('the splash key', SPLASH_LIBRARY, ['splash art/key.png'],
+             ['init', 'load key image', f'names art/key.png {exe}'], 'qov: splash screen art/key.png shown'),
+            ("-splash: below the executable's folder, kept from the VM", SPLASH_LIBRARY,
+             ['option -splash:art/file.png', 'splash art/key.png'],
+             ['init', 'load file image', f'names {configured_file} (no jar)'],
+             f'qov: splash screen {configured_file} shown'),
+            ('a library without SplashInit', INVALID_RUNTIME, [], [],
+             f'qov: splash screen: none, {splash_library} has no SplashInit'),
+        ]
+        for what, library, configuration, calls, trace in cases:
+            with self.subTest(what):
+                runtime = self.runtime_with_splash_library(library)
+                write_package(executable, self.image, {'app.jar': app_jar, 'art/key.png': b'key image'},
+                              ['mainclass app.Main', f'jvmdll {native(runtime)}', 'option -Xss1m', *configuration])
+                splash_log.unlink(missing_ok=True)
+                result = self.run_package(executable, QOV_TRACE='1', QOV_FAKE_SPLASH_LOG=native(splash_log),
+                                          QOV_FAKE_RUNTIME_LOG=native(vm_log))
+                self.assertMessage(result, 4, MESSAGES[4])
+                self.assertEqual(splash_log.read_text().splitlines() if splash_log.exists() else [], calls)
+                self.assertIn(trace, result.stderr.decode().splitlines())
+                options = [line for line in vm_log.read_text().splitlines() if line.startswith('option -')]
+                self.assertEqual(options[0], 'option -Xss1m')
+                self.assertEqual([option for option in options if 'splash' in option], [])
 
     def test_trace_tells_what_the_launch_did(self):
         text_file = self.dir / 'not-a-runtime.dll'

@@ -181,6 +181,26 @@ class Packaging(PackageTest):
         not_a_package.write_text('no archive here')
         self.assertEqual(run('--list', not_a_package).returncode, 1)
 
+    def test_splash_image(self):
+        # The format decides the entry's name, whatever the file is called; the image is stored as it is.
+        cases = [('PNG', b'\x89PNG\r\n\x1a\n', 'png'), ('GIF 89a', b'GIF89a', 'gif'), ('GIF 87a', b'GIF87a', 'gif'),
+                 ('JPEG', b'\xff\xd8\xff\xe0', 'jpg')]
+        for what, signature, extension in cases:
+            with self.subTest(what):
+                image = self.dir / what.replace(' ', '-')
+                image.write_bytes(signature + b' image data')
+                result, package = self.pack('--lib', LIB_JAR, '--option', '-Xmx64m', '--splash', image)
+                self.assertEqual((result.returncode, result.stderr), (0, ''))
+                _, entries, comment = read_archive(package.read_bytes())
+                entry = f'com/morvelan/qov/splash.{extension}'
+                self.assertEqual([e['name'] for e in entries], ['hello.jar', *SUPPORT_CLASSES, entry,
+                                                                 'libs/greeting.jar'])
+                self.assertEqual((entries[4]['method'], entries[4]['content']), (0, image.read_bytes()))
+                self.assertEqual(comment, f'mainclass {MAIN_CLASS}\r\noption -Xmx64m\r\nsplash {entry}\r\n'.encode())
+                listing = run('--list', package).stdout.splitlines()
+                self.assertIn(f'  splash {entry}', listing)
+                self.assertTrue(any(line.endswith(f'  {entry}') for line in listing), listing)
+
     def test_configuration_limit(self):
         # "mainclass com.example.hello.Main\r\n" is 34 bytes, "option \r\n" 9 more.
         fill = 2048 - 34 - 9
@@ -208,6 +228,8 @@ class Packaging(PackageTest):
         text.write_text('not an archive\n' * 10)
         misnamed = self.jar('app.zip', {'a': 'b'})
         same_name = self.jar('other/greeting.jar', {'a': 'b'})
+        splash = self.dir / 'splash.png'
+        splash.write_bytes(b'\x89PNG\r\n\x1a\n image data')
         cases = [
             ('missing jar', dict(main_jar=self.dir / 'missing.jar'), [], 'cannot read'),
             ('directory as jar', dict(main_jar=self.dir), [], 'cannot read'),
@@ -227,6 +249,9 @@ class Packaging(PackageTest):
             ('output is the main jar', dict(main_jar=self.jar('app.jar', {'a': 'b'}), output='app.jar'), [],
              'also an input'),
             ('output is the launcher', dict(output='launcher'), [], 'also an input'),
+            ('missing splash image', {}, ['--splash', self.dir / 'missing.png'], 'cannot read'),
+            ('splash image not an image', {}, ['--splash', text], 'is not a PNG, GIF or JPEG image'),
+            ('output is the splash image', dict(output='splash.png'), ['--splash', splash], 'also an input'),
         ]
         previous = b'an older package'
         for what, where, args, message in cases:
