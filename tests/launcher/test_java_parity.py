@@ -40,12 +40,13 @@ def tearDownModule():
 # A line of the runtime's own log ("[0.123s][warning][cds] ..."), which goes
 # to standard output: what it could not archive differs between the two ways.
 RUNTIME_LOG_LINE = re.compile(rb'^\[[\d.]+s\]\[\w+ *\]\[[\w,]+ *\].*\n', re.M)
-SIZE = re.compile(rb'\d+ bytes')
+NUMBER = re.compile(rb'\d+')
 
 
 def without_runtime_log(output):
-    """Standard output less the runtime's log lines, archive sizes left out."""
-    return SIZE.sub(b'N bytes', RUNTIME_LOG_LINE.sub(b'', output))
+    """Standard output less the runtime's log lines, numbers left out: what
+    the runtime says of the archive it wrote counts the bytes of its paths."""
+    return NUMBER.sub(b'N', RUNTIME_LOG_LINE.sub(b'', output))
 
 
 class JavaParity(unittest.TestCase):
