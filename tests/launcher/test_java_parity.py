@@ -99,11 +99,12 @@ class JavaParity(unittest.TestCase):
                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment(), cwd=work)
         try:
             self.assertEqual(application.stdout.readline(), b'command parity.Main wait one\n')
+            # Every step into a tree is an exec: the process keeps the pid it was started with.
             listed = tool('jps', '-l').stdout.decode()
-            self.assertRegex(listed, r'(?m)^\d+ parity\.Main$')
+            self.assertIn(f'{application.pid} parity.Main', listed.splitlines())
             version = tool('jcmd', 'parity.Main', 'VM.version')
             self.assertEqual(version.returncode, 0, version.stdout + version.stderr)
-            self.assertRegex(version.stdout.decode(), r'(?m)^\d+:$')
+            self.assertIn(f'{application.pid}:', version.stdout.decode().splitlines())
         finally:
             out, err = application.communicate(b'\n', timeout=60)
         self.assertEqual((application.returncode, out), (0, b'done\n'), err)
