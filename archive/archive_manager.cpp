@@ -364,4 +364,8 @@ int32_t CArchiveManager::nestedCount() const {
   return m_opened.load(std::memory_order_acquire) > 0 ? node(0).nestedCount() : 0;
 }
 
+CArchiveEnd CArchiveManager::end() const {
+  return m_opened.load(std::memory_order_acquire) > 0 ? node(0).reader().end() : CArchiveEnd();
+}
+
 }  // namespace qov

@@ -85,6 +85,8 @@ public:
   // archive's entries and nested archives, and how many archives are open.
   int32_t entryCount() const;
   int32_t nestedCount() const;
+  // Where the executable's own archive ends (empty when none is open).
+  CArchiveEnd end() const;
   int32_t openedCount() const { return m_opened.load(std::memory_order_acquire); }
 
 private:

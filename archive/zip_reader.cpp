@@ -40,15 +40,18 @@ void CZipReader::openMemory(const uint8_t* block, size_t size) {
 
 bool CZipReader::isOpen() const { return m_open; }
 
-// The end record is the last signature in reach of the end (the record plus
-// the longest comment). The central directory ends where that record begins,
-// and the archive starts directory-offset bytes before the directory, so any
+// The end record is the last one whose comment ends the archive (see
+// archive_end.h). The central directory ends where that record begins, and
+// the archive starts directory-offset bytes before the directory, so any
 // bytes in front of the archive are simply skipped.
 void CZipReader::openBlock(const uint8_t* block, size_t size) {
   try {
-    const int64_t found = zip::findEndRecord(block, size, size_t(zip::kEndRecordSearchSize));
-    if (found < 0) throw CZipError("not a ZIP archive: no end record");
-    const size_t end = size_t(found);
+    m_end = findArchiveEnd(block, size);
+    if (m_end.record < 0) {
+      throw CZipError(m_end.trailingBytes ? "bytes that are no part of it follow the archive's comment"
+                                          : "not a ZIP archive: no end record");
+    }
+    const size_t end = size_t(m_end.record);
     const uint8_t* record = block + end;
     const uint16_t countOnDisk = readU16(record + 8);
     const uint16_t count = readU16(record + 10);
@@ -124,6 +127,12 @@ CSpan<char> CZipReader::entryName(int32_t i) const {
 
 uint32_t CZipReader::uncompressedSize(int32_t i) const { return m_entries[i].uncompressedSize; }
 
+CSpan<char> CZipReader::comment() const {
+  if (!m_open) return CSpan<char>();
+  return CSpan<char>(reinterpret_cast<const char*>(m_data) + m_end.record + zip::kEndRecordSize,
+                     int32_t(m_end.commentLength));
+}
+
 CZipReader::Location CZipReader::locate(int32_t i) const {
   if (i < 0 || i >= entryCount()) throw CZipError("no entry " + std::to_string(i));
   const Entry& entry = m_entries[i];
@@ -166,6 +175,7 @@ void CZipReader::close() {
   m_data = nullptr;
   m_size = 0;
   m_directoryStart = 0;
+  m_end = CArchiveEnd();
   m_open = false;
   m_entries.release();
   m_names.release();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "archive/archive_end.h"
 #include "base/buffer.h"
 #include "platform/file.h"
 
@@ -33,6 +34,11 @@ public:
   // Opens a block the caller owns and keeps unchanged until close.
   void openMemory(const uint8_t* block, size_t size);
   bool isOpen() const;
+  // Where the archive ends: its end record, its comment's length and a
+  // certificate table passed over behind it.
+  const CArchiveEnd& end() const { return m_end; }
+  // The archive's comment, as long as its end record says; valid until close.
+  CSpan<char> comment() const;
 
   // Entries are numbered in the order of their local headers.
   int32_t entryCount() const;
@@ -84,6 +90,7 @@ private:
   const uint8_t* m_data = nullptr;
   size_t m_size = 0;
   uint64_t m_directoryStart = 0;  // entry data ends before it
+  CArchiveEnd m_end;
   bool m_open = false;
   CBuffer<Entry> m_entries;
   CBuffer<char> m_names;

@@ -1,5 +1,6 @@
 // Launch statuses: 0 for success, otherwise the id of the message that
-// reports the failure.
+// reports the failure; a damaged package is reported by its own line on
+// standard error instead.
 #pragma once
 
 #include <cstdint>
@@ -14,5 +15,6 @@ constexpr int32_t kVersionUnknown = 5;
 constexpr int32_t kVersionTooLow = 6;
 constexpr int32_t kMainClassNotFound = 7;
 constexpr int32_t kMainMethodMissing = 8;
+constexpr int32_t kPackageDamaged = 9;
 
 }  // namespace qov::status

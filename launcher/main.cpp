@@ -3,13 +3,16 @@
 #include "archive/archive_manager.h"
 #include "config/launcher_config.h"
 #include "jvm/jvm_host.h"
+#include "jvm/launch_status.h"
 #include "launcher/launch_application.h"
 #include "launcher/package.h"
 
 int main(int argc, char** argv) {
   using namespace qov;
   const CLauncherConfig config;
-  openPackage(g_archiveManager, config.getApplicationPath());
+  // Without its archive the application has neither its classes nor,
+  // mostly, its configuration: reported as damage, not as a missing class.
+  if (!openPackage(g_archiveManager, config.getApplicationPath())) return status::kPackageDamaged;
   CJvmHost host;
   // Returns once the application's last non-daemon thread has ended.
   return launchApplication(config, host, g_archiveManager, argc - 1, argv + 1);

@@ -8,16 +8,24 @@
 
 namespace qov {
 
-void openPackage(CArchiveManager& package, const CTextBuffer& executablePath) {
+bool openPackage(CArchiveManager& package, const CTextBuffer& executablePath) {
   const auto start = std::chrono::steady_clock::now();
   std::string failure;
   if (!package.open(executablePath.c_str(), &failure)) {
     std::fprintf(stderr, "qov: the package %s is damaged: %s\n", executablePath.c_str(), failure.c_str());
-    return;
+    return false;
   }
   const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   trace(1, "archive %s opened in %.2f ms: entries %d, nested archives %d (opened when a lookup reaches them)",
         executablePath.c_str(), milliseconds, int(package.entryCount()), int(package.nestedCount()));
+  const CArchiveEnd end = package.end();
+  trace(1, "archive: end record at byte %lld, configuration of %u bytes behind it", static_cast<long long>(end.record),
+        unsigned(end.commentLength));
+  if (end.certificateTableSize) {
+    trace(1, "archive: a certificate table of %u bytes at byte %llu passed over (the file is signed)",
+          unsigned(end.certificateTableSize), static_cast<unsigned long long>(end.certificateTable));
+  }
+  return true;
 }
 
 }  // namespace qov

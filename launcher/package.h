@@ -7,9 +7,8 @@
 namespace qov {
 
 // Opens the archive at the end of the executable at path, for the natives
-// to serve classes from. When it cannot be opened the package is damaged:
-// one line on standard error says so and why, and the launch goes on (it
-// then fails for want of the main class).
-void openPackage(CArchiveManager& package, const CTextBuffer& executablePath);
+// to serve classes from. False when it cannot be opened: the package is
+// damaged, and one line on standard error says so and why.
+bool openPackage(CArchiveManager& package, const CTextBuffer& executablePath);
 
 }  // namespace qov

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "archive/archive_comment_text.h"
 #include "archive/zip_reader.h"
 #include "tools/pack_error.h"
 
@@ -17,9 +16,13 @@ void listPackage(const char* path, std::FILE* out) {
     throw CPackError(std::string(path) + " is not a package: " + error.what());
   }
 
+  const CArchiveEnd& end = reader.end();
+  if (end.certificateTableSize) {
+    std::fprintf(out, "signed: a certificate table of %u bytes ends the file\n", unsigned(end.certificateTableSize));
+  }
   // The lines end in CR LF in the package; here they end as text lines do.
-  const CArchiveCommentText configuration(path);
-  std::string text(configuration.data(), size_t(configuration.length()));
+  const CSpan<char> comment = reader.comment();
+  std::string text(comment.data(), size_t(comment.length()));
   std::fprintf(out, "configuration (%zu bytes):\n", text.size());
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find("\r\n", start);

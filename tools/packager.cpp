@@ -12,6 +12,7 @@
 #include "tools/jar_manifest.h"
 #include "tools/output_file.h"
 #include "tools/pack_error.h"
+#include "tools/pe_image.h"
 #include "tools/package_jars.h"
 #include "tools/resource_writer.h"
 #include "tools/shared_entries.h"
@@ -116,16 +117,21 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
   warnAboutSharedEntries(packaged, warn);
 
   // The launcher image as built, or with the icon and version details added.
-  const auto texts = versionTexts(options);
-  std::vector<uint8_t> withResources;
-  if (!icon.empty() || !texts.empty()) {
-    withResources = addResources(launcher->bytes.data(), launcher->bytes.size(), launcherPath, icon, texts);
+  // A signature of the image would not cover what is written behind it and
+  // would hide the archive: it goes, and the package is signed instead.
+  std::vector<uint8_t> image(launcher->bytes.data(), launcher->bytes.data() + launcher->bytes.size());
+  if (image.size() >= 2 && image[0] == 'M' && image[1] == 'Z') {
+    CPeImage pe(image.data(), image.size(), launcherPath);
+    if (pe.removeSignature()) {
+      warn(launcherPath + " is signed; its signature is removed: sign the package after packaging");
+      image = pe.bytes();
+    }
   }
-  const bool added = !withResources.empty();
+  const auto texts = versionTexts(options);
+  if (!icon.empty() || !texts.empty()) image = addResources(image.data(), image.size(), launcherPath, icon, texts);
 
   COutputFile out(options.output);
-  out.write(added ? withResources.data() : launcher->bytes.data(),
-            added ? withResources.size() : launcher->bytes.size());
+  out.write(image.data(), image.size());
   CZipWriter zip(out);
   // Jars are compressed already: deflating them again saves little and
   // costs a whole inflate at every start.

@@ -190,6 +190,19 @@ void CPeImage::appendSection(const char* name, const std::vector<uint8_t>& conte
   readSections();
 }
 
+bool CPeImage::removeSignature() {
+  // The security directory holds a file offset, not an address.
+  const uint32_t offset = directoryAddress(kSecurityDirectory);
+  const uint32_t size = directorySize(kSecurityDirectory);
+  if (offset == 0 && size == 0) return false;
+  if (uint64_t(offset) + size == m_bytes.size()) m_bytes.resize(offset);
+  const size_t entry = directoryEntry(kSecurityDirectory);
+  writeU32(m_bytes.data() + entry, 0);
+  writeU32(m_bytes.data() + entry + 4, 0);
+  if (optionalU32(kCheckSum) != 0) writeU32(optional(kCheckSum), checksum(m_bytes, m_optionalHeader + kCheckSum));
+  return true;
+}
+
 uint32_t CPeImage::checksum(const std::vector<uint8_t>& bytes, size_t checksumOffset) {
   const auto byteAt = [&](size_t i) -> uint32_t {
     const bool inField = i >= checksumOffset && i - checksumOffset < 4;

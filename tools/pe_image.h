@@ -40,6 +40,10 @@ public:
   // Throws CPackError when the headers have no room for another section.
   void appendSection(const char* name, const std::vector<uint8_t>& contents, int directory);
 
+  // Takes the image's signature off: clears its security directory and cuts
+  // the certificate table from the end of the file. False when it has none.
+  bool removeSignature();
+
   const std::vector<uint8_t>& bytes() const { return m_bytes; }
   const std::string& name() const { return m_name; }
 

@@ -19,7 +19,7 @@ std::string endRecord(const std::string& comment) { return test::endRecord(0, 0,
 
 using test::text;
 
-TEST(ArchiveCommentText, ReadsTheCommentAfterTheLastEndRecord) {
+TEST(ArchiveCommentText, ReadsTheCommentOfTheRecordThatEndsTheFile) {
   const std::string image(5000, 'M');  // stands for the launcher's program image
   const std::string config = "mainclass com.example.Main\r\nminjre 1.6\r\n";
   const std::string c2048(2048, 'c');
@@ -34,8 +34,10 @@ TEST(ArchiveCommentText, ReadsTheCommentAfterTheLastEndRecord) {
       {"empty comment", image + endRecord(""), ""},
       {"2048 bytes", image + endRecord(c2048), c2048},
       {"2049 bytes leave the record outside the window", image + endRecord(c2048 + "c"), ""},
-      {"appended bytes belong to the comment", image + endRecord("ab", 2) + "tail", "abtail"},
-      {"a signature inside the comment wins", image + endRecord("head" + inner), std::string(30, 'x')},
+      // What follows the comment is no configuration: the package is damaged.
+      {"appended bytes", image + endRecord("ab", 2) + "tail", ""},
+      {"a comment longer than the file", image + endRecord("ab", 3), ""},
+      {"a signature inside the comment is text of it", image + endRecord("head" + inner), "head" + inner},
       {"file of exactly one record", endRecord(""), ""},
       {"file shorter than a record", "PK\x05\x06", ""},
       {"no record at all", image, ""},

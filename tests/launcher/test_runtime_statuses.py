@@ -93,6 +93,17 @@ class RuntimeStatuses(LaunchAssertions, unittest.TestCase):
                 result = self.run_package(self.package(*configuration), **settings)
                 self.assertMessage(result, status, message, encoding)
 
+    def test_bytes_after_the_archive_make_it_damaged(self):
+        # Neither a certificate table nor its alignment: no configuration, no class, one line of damage.
+        executable = self.package(f'jvmdll {native(RECORDING_RUNTIME)}')
+        with open(executable, 'ab') as appended:
+            appended.write(b'tail')
+        result = self.run_package(executable)
+        self.assertEqual((result.returncode, result.stdout), (9, b''))
+        self.assertEqual(result.stderr.decode(errors='replace').splitlines(),
+                         [f'qov: the package {native(executable)} is damaged: '
+                          "bytes that are no part of it follow the archive's comment"])
+
     def test_options_in_order_and_form(self):
         log = self.dir / 'recorded.txt'
         odd = f'sep{SEPARATOR}arated'  # a folder the class path cannot name
@@ -203,6 +214,7 @@ class RuntimeStatuses(LaunchAssertions, unittest.TestCase):
              [f'jvmdll {recording}', 'option -Xmx256m', 'property a=%QOV_TEST_VALUE%'], 'option -Xss1m\r\n',
              dict(QOV_TEST_VALUE='1'), [
                  f'qov: side file {native(side_file)}: 15 bytes',
+                 re.compile(r'qov: archive: end record at byte \d+, configuration of \d+ bytes behind it'),
                  'qov: option "-Xss1m" from the side file',
                  'qov: option "-Xmx256m" from the embedded configuration',
                  'qov: property "a=1" from the embedded configuration',
