@@ -7,6 +7,7 @@
 #include "archive/entry_index.h"
 #include "archive/zip_format.h"
 #include "platform/process.h"
+#include "tools/application_manifest.h"
 #include "tools/configuration_text.h"
 #include "tools/image_format.h"
 #include "tools/jar_manifest.h"
@@ -115,11 +116,13 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
   for (const auto& library : jars.libraries()) packaged.push_back({"libs/" + library->fileName, &library->directory});
   warnAboutSharedEntries(packaged, warn);
 
-  // The launcher image as built, or with the icon and version details added.
-  const auto texts = versionTexts(options);
+  // The launcher image as built, or for Windows with the manifest, icon and version details added.
   std::vector<uint8_t> withResources;
-  if (!icon.empty() || !texts.empty()) {
-    withResources = addResources(launcher->bytes.data(), launcher->bytes.size(), launcherPath, icon, texts);
+  if (isTarget(options.target, "windows")) {
+    const std::string level = options.executionLevel.empty() ? kExecutionLevels[0] : options.executionLevel;
+    const std::string manifest = applicationManifest(level, options.windowed, options.utf8CodePage);
+    withResources = addResources(launcher->bytes.data(), launcher->bytes.size(), launcherPath, icon,
+                                 versionTexts(options), manifest);
   }
   const bool added = !withResources.empty();
 
