@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tools/application_manifest.h"
 #include "tools/pack_error.h"
 #include "tools/version_resource.h"
 
@@ -47,6 +48,8 @@ const OptionRule kOptionRules[] = {
     {"--version-info", nullptr, &CPackOptions::versionInfo, nullptr},
     {"--gui", nullptr, nullptr, &CPackOptions::windowed, true},
     {"--splash", &CPackOptions::splash, nullptr, nullptr},
+    {"--execution-level", &CPackOptions::executionLevel, nullptr, nullptr},
+    {"--utf8-code-page", nullptr, nullptr, &CPackOptions::utf8CodePage, true},
 };
 
 const OptionRule* findRule(const std::string& name) {
@@ -130,9 +133,17 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
   if (!options.jvmDll.empty() && !options.runtimeDir.empty()) {
     throw CUsageError("--jvmdll and --runtime-dir both name the runtime library; give one");
   }
-  const bool windowsOnly = !options.icon.empty() || !options.versionInfo.empty() || options.windowed;
+  const bool windowsOnly = !options.icon.empty() || !options.versionInfo.empty() || options.windowed ||
+                           !options.executionLevel.empty() || options.utf8CodePage;
   if (windowsOnly && options.target.rfind("windows", 0) != 0) {
-    throw CUsageError("--icon, --version-info and --gui apply to the Windows targets only");
+    throw CUsageError(
+        "--icon, --version-info, --gui, --execution-level and --utf8-code-page apply to the Windows targets only");
+  }
+  const auto isLevel = [&](const char* level) { return options.executionLevel == level; };
+  if (!options.executionLevel.empty() &&
+      std::none_of(std::begin(kExecutionLevels), std::end(kExecutionLevels), isLevel)) {
+    throw CUsageError("unknown --execution-level '" + options.executionLevel +
+                      "' (asInvoker, highestAvailable or requireAdministrator)");
   }
   versionTexts(options);  // refuses unknown and repeated keys now
   return options;
@@ -214,6 +225,15 @@ archive of APP.jar, the launcher's Java support classes and the libraries
                        FileVersion, ProductVersion, LegalCopyright,
                        OriginalFilename; versions of up to four numbers
                        (1.2.3) also give the numeric versions
+  --execution-level LEVEL
+                       (Windows) the privileges the manifest asks for:
+                       asInvoker (the default), highestAvailable or
+                       requireAdministrator
+  --utf8-code-page     (Windows) UTF-8 as the process's ANSI code page
+                       (Windows 10 1903 and later): the side file and
+                       configured paths are read as UTF-8, and so are file
+                       names in the runtime (sun.jnu.encoding; before Java
+                       18 its default charset too)
   --splash IMAGE       a PNG, GIF or JPEG image shown from the start until the
                        application's first window opens, as java -splash:
                        shows it; stored as com/morvelan/qov/splash.png (.gif,

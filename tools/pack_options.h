@@ -32,6 +32,10 @@ struct CPackOptions {
   std::string icon;
   std::vector<std::string> versionInfo;
   bool windowed = false;
+  // Windows targets only: the manifest's execution level (empty: asInvoker)
+  // and UTF-8 as the process code page.
+  std::string executionLevel;
+  bool utf8CodePage = false;
   std::string splash;  // the image shown while the application starts
   std::string listPath;  // the package to list
 };

@@ -7,6 +7,7 @@
 #include "archive/entry_index.h"
 #include "archive/zip_format.h"
 #include "platform/process.h"
+#include "tools/application_manifest.h"
 #include "tools/configuration_text.h"
 #include "tools/image_format.h"
 #include "tools/jar_manifest.h"
@@ -116,19 +117,21 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
   for (const auto& library : jars.libraries()) packaged.push_back({"libs/" + library->fileName, &library->directory});
   warnAboutSharedEntries(packaged, warn);
 
-  // The launcher image as built, or with the icon and version details added.
-  // A signature of the image would not cover what is written behind it and
-  // would hide the archive: it goes, and the package is signed instead.
+  // The launcher image as built, or for Windows with the manifest, icon and
+  // version details added. A signature of the image would not cover what is
+  // written behind it and would hide the archive: it goes, and the package
+  // is signed instead.
   std::vector<uint8_t> image(launcher->bytes.data(), launcher->bytes.data() + launcher->bytes.size());
-  if (image.size() >= 2 && image[0] == 'M' && image[1] == 'Z') {
+  if (isTarget(options.target, "windows")) {
     CPeImage pe(image.data(), image.size(), launcherPath);
     if (pe.removeSignature()) {
       warn(launcherPath + " is signed; its signature is removed: sign the package after packaging");
       image = pe.bytes();
     }
+    const std::string level = options.executionLevel.empty() ? kExecutionLevels[0] : options.executionLevel;
+    const std::string manifest = applicationManifest(level, options.windowed, options.utf8CodePage);
+    image = addResources(image.data(), image.size(), launcherPath, icon, versionTexts(options), manifest);
   }
-  const auto texts = versionTexts(options);
-  if (!icon.empty() || !texts.empty()) image = addResources(image.data(), image.size(), launcherPath, icon, texts);
 
   COutputFile out(options.output);
   out.write(image.data(), image.size());

@@ -33,6 +33,7 @@ public:
   static constexpr uint32_t kIcon = 3;
   static constexpr uint32_t kGroupIcon = 14;
   static constexpr uint32_t kVersion = 16;
+  static constexpr uint32_t kManifest = 24;
   static constexpr uint32_t kLanguageNeutral = 0;
   static constexpr uint32_t kEnglishUs = 1033;
 

@@ -8,7 +8,8 @@ namespace qov {
 
 std::vector<uint8_t> addResources(const uint8_t* image, size_t size, const std::string& name,
                                   const std::vector<CIconImage>& icon,
-                                  const std::vector<std::pair<std::string, std::string>>& versionTexts) {
+                                  const std::vector<std::pair<std::string, std::string>>& versionTexts,
+                                  const std::string& manifest) {
   using Tree = CResourceTree;
   CPeImage pe(image, size, name);
   Tree tree = Tree::read(pe);
@@ -29,6 +30,10 @@ std::vector<uint8_t> addResources(const uint8_t* image, size_t size, const std::
     version[Tree::id(1)][Tree::id(Tree::kEnglishUs)].bytes = versionResource(versionTexts);
     tree.replaceType(Tree::kVersion, std::move(version));
   }
+  // Number 1 is the manifest the loader reads when it creates the process.
+  Tree::Names manifests;
+  manifests[Tree::id(1)][Tree::id(Tree::kEnglishUs)].bytes.assign(manifest.begin(), manifest.end());
+  tree.replaceType(Tree::kManifest, std::move(manifests));
   pe.appendSection(".rsrc", tree.layOut(pe.nextSectionAddress()), CPeImage::kResourceDirectory);
   return pe.bytes();
 }

@@ -82,8 +82,8 @@ std::vector<CIconImage> twoImages() {
   return {CIconImage{16, 16, 0, 1, 32, bitmap}, CIconImage{0, 0, 0, 1, 32, png}};
 }
 
-std::vector<uint8_t> addTo(const std::vector<uint8_t>& image) {
-  return addResources(image.data(), image.size(), "image", twoImages(), {{"FileVersion", "1.2.3"}});
+std::vector<uint8_t> addTo(const std::vector<uint8_t>& image, const std::string& manifest = "<assembly/>") {
+  return addResources(image.data(), image.size(), "image", twoImages(), {{"FileVersion", "1.2.3"}}, manifest);
 }
 
 TEST(ResourceWriter, AddsAnIconAndVersionBesideTheStringTable) {
@@ -107,13 +107,39 @@ TEST(ResourceWriter, AddsAnIconAndVersionBesideTheStringTable) {
 
   const CResourceTree tree = CResourceTree::read(image);
   const auto& types = tree.types();
-  ASSERT_EQ(types.size(), 4u);
+  ASSERT_EQ(types.size(), 5u);
   const auto& strings = types.at(CResourceTree::id(6)).at(CResourceTree::id(1)).at(CResourceTree::id(1033));
   EXPECT_EQ(strings.bytes, std::vector<uint8_t>(std::begin(kStrings), std::end(kStrings)));
   EXPECT_EQ(types.at(CResourceTree::id(CResourceTree::kIcon)).size(), 2u);
   EXPECT_EQ(types.at(CResourceTree::id(CResourceTree::kGroupIcon)).size(), 1u);
   EXPECT_EQ(types.at(CResourceTree::id(CResourceTree::kVersion)).size(), 1u);
   EXPECT_EQ(addTo(original), added) << "the same inputs give the same bytes";
+}
+
+// A launcher that carries a manifest of its own (one for the process, one for
+// a library loaded by name, in two languages) keeps only the packager's.
+TEST(ResourceWriter, ReplacesTheImagesManifest) {
+  const std::vector<uint8_t> first = addTo(smallImage(), "<assembly>first</assembly>");
+  const CPeImage firstImage(first.data(), first.size(), "first");
+  CResourceTree tree = CResourceTree::read(firstImage);
+  CResourceTree::Names own;
+  own[CResourceTree::id(1)][CResourceTree::id(CResourceTree::kLanguageNeutral)].bytes = {'o', 'l', 'd'};
+  own[CResourceTree::id(2)][CResourceTree::id(CResourceTree::kEnglishUs)].bytes = {'d', 'l', 'l'};
+  tree.replaceType(CResourceTree::kManifest, own);
+  // The image as a linker would give it: the resources with both manifests in place.
+  CPeImage withOwn(first.data(), first.size(), "launcher");
+  withOwn.appendSection(".rsrc", tree.layOut(withOwn.nextSectionAddress()), CPeImage::kResourceDirectory);
+
+  const std::vector<uint8_t> second = addTo(withOwn.bytes(), "<assembly>second</assembly>");
+  const CPeImage secondImage(second.data(), second.size(), "second");
+  const CResourceTree secondTree = CResourceTree::read(secondImage);
+  const auto& manifests = secondTree.types().at(CResourceTree::id(CResourceTree::kManifest));
+  ASSERT_EQ(manifests.size(), 1u);
+  const auto& languages = manifests.at(CResourceTree::id(1));
+  ASSERT_EQ(languages.size(), 1u);
+  const std::string text(languages.begin()->second.bytes.begin(), languages.begin()->second.bytes.end());
+  EXPECT_EQ(languages.begin()->first.id, CResourceTree::kEnglishUs);
+  EXPECT_EQ(text, "<assembly>second</assembly>");
 }
 
 // Every way the image can mislead the reader ends in an error naming it,
@@ -155,7 +181,8 @@ TEST(ResourceWriter, RefusesDamagedImages) {
   }
   const std::vector<uint8_t> image = smallImage();
   for (size_t size = 0; size < kSymbols; ++size) {
-    EXPECT_THROW(addResources(image.data(), size, "image", twoImages(), {}), CPackError) << "cut at " << size;
+    EXPECT_THROW(addResources(image.data(), size, "image", twoImages(), {}, "<assembly/>"), CPackError)
+        << "cut at " << size;
   }
 }
 

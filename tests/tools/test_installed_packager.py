@@ -47,11 +47,12 @@ class InstalledPackager(unittest.TestCase):
         icon = self.dir / 'app.ico'
         icon.write_bytes(ico([(16, bitmap(16)), (256, png(256))]))
         details = ['--version-info', 'ProductName=Grüße', '--version-info', 'FileVersion=1.2.3']
-        # (target, options, launcher image, resources added)
+        # (target, options, launcher image, resources added: the manifest, and the icon with --icon)
         cases = [('linux-x86_64', [], 'linux-x86_64/qov', False),
                  ('windows-x86', ['--icon', icon, *details], 'windows-x86/qov.exe', True),
-                 ('windows-x86', ['--gui'], 'windows-x86/qovw.exe', False),
-                 ('windows-x64', ['--icon', icon, *details], 'windows-x64/qov.exe', True),
+                 ('windows-x86', ['--gui', '--utf8-code-page'], 'windows-x86/qovw.exe', True),
+                 ('windows-x64', ['--icon', icon, *details, '--execution-level', 'highestAvailable'],
+                  'windows-x64/qov.exe', True),
                  ('windows-x64', ['--gui', '--icon', icon], 'windows-x64/qovw.exe', True)]
         for target, options, launcher, resources in cases:
             with self.subTest(target=target, options=options):
@@ -65,7 +66,8 @@ class InstalledPackager(unittest.TestCase):
                 if resources:
                     check_layout(self, image)
                     listing = subprocess.run(['wrestool', '-l', made], capture_output=True, text=True, check=True)
-                    self.assertIn('--type=14 --name=1', listing.stdout)
+                    self.assertIn('--type=24 --name=1', listing.stdout)
+                    self.assertEqual('--type=14 --name=1' in listing.stdout, icon in options)
                 else:
                     self.assertEqual(image, (launchers / launcher).read_bytes())
 

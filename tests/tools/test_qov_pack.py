@@ -5,6 +5,7 @@ JDK's jar tool, Python's zipfile and a record-by-record walk of the raw bytes
 with one error line and leave no file behind. The jars' manifests give the
 main class and further libraries as `java -jar` reads them, and names that
 several jars hold are reported with the jar the launcher serves them from.
+Windows packages carry the application manifest the options ask for.
 Usage: test_qov_pack.py QOV_PACK JAR CLASS_DIR APP_JAR LIB_JAR LAUNCHER JAVAC JAVA"""
 import io
 import os
@@ -22,6 +23,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / 'launcher'))
 from launcher_fixtures import compile_java, environment, files_under, run as launch  # noqa: E402
+from windows_image import COMMON_CONTROLS, WINDOWS_7_TO_11, archive_start, check_layout, manifest_settings, \
+    manifest_text, resources, small_image  # noqa: E402
 
 QOV_PACK, JAR, CLASS_DIR, APP_JAR, LIB_JAR, LAUNCHER, JAVAC, JAVA = sys.argv[1:9]
 SUPPORT_CLASSES = ['com/morvelan/qov/ToluvanClassLoader.class', 'com/morvelan/qov/Handler.class',
@@ -72,7 +75,18 @@ def read_archive(data):
 
 
 class PackageTest(unittest.TestCase):
-    """A scratch folder with a stand-in launcher image, and ways to write jars and packages into it."""
+    """A scratch folder with a stand-in launcher image, and ways to write jars and packages into it. Windows
+    targets get stand-in program images of their own, kept outside the folder."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.images = Path(tempfile.mkdtemp(prefix='qov-pack-images-'))
+        for target, pe32_plus in [('windows-x86', False), ('windows-x64', True)]:
+            (cls.images / target).write_bytes(small_image(pe32_plus, f'{target} stand-in'.encode()))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.images)
 
     def setUp(self):
         self.dir = Path(tempfile.mkdtemp(prefix='qov-pack-test-'))
@@ -83,8 +97,9 @@ class PackageTest(unittest.TestCase):
         shutil.rmtree(self.dir)
 
     def pack(self, *args, output='app', main_jar=APP_JAR, main_class=MAIN_CLASS, launcher=None, target='linux-x86_64'):
+        stand_in = self.images / target if target.startswith('windows') else self.launcher
         result = run('--main-jar', main_jar, '--main-class', main_class, '--target', target,
-                     '--launcher', launcher or self.launcher, '-o', self.dir / output, *args)
+                     '--launcher', launcher or stand_in, '-o', self.dir / output, *args)
         return result, self.dir / output
 
     def jar(self, name, entries):
@@ -281,6 +296,8 @@ class Packaging(PackageTest):
             ('--icon for Linux', [*required, '--icon', 'app.ico'], 'Windows targets only'),
             ('--gui for Linux', [*required, '--gui'], 'Windows targets only'),
             ('--version-info for Linux', [*required, '--version-info', 'ProductName=x'], 'Windows targets only'),
+            ('--execution-level for Linux', [*required, '--execution-level', 'asInvoker'], 'Windows targets only'),
+            ('--utf8-code-page for Linux', [*required, '--utf8-code-page'], 'Windows targets only'),
             ('--version-info without a text', [*windows, '--version-info', 'ProductName='], 'KEY=VALUE'),
             ('--version-info without a key', [*windows, '--version-info', 'ProductName'], 'KEY=VALUE'),
             ('--version-info unknown key', [*windows, '--version-info', 'Flavour=x'], "unknown --version-info key"),
@@ -325,9 +342,10 @@ class Packaging(PackageTest):
                         self.assertIn(str(image), missing.stderr)
                     image.parent.mkdir(parents=True, exist_ok=True)
                     contents = f'{target} {file_name}'.encode() * 100
-                    image.write_bytes(contents)
+                    image.write_bytes(small_image(target == 'windows-x64', contents) if target != 'linux-x86_64'
+                                      else contents)
                     self.assertEqual(subprocess.run(args).returncode, 0)
-                    self.assertTrue((self.dir / 'app').read_bytes().startswith(contents))
+                    self.assertIn(contents, (self.dir / 'app').read_bytes())
 
     def test_bad_icon_leaves_no_file(self):
         def icon(count=1, kind=1, entries=None, data=b''):
@@ -361,9 +379,48 @@ class Packaging(PackageTest):
         self.assertRegex(result.stderr, '^qov-pack: error: cannot read [^\\n]*missing.ico\\n$')
         # A good icon, but the stand-in image is no Windows program.
         (self.dir / 'app.ico').write_bytes(icon(data=bitmap))
-        result, package = self.pack('--icon', self.dir / 'app.ico', target='windows-x86')
+        result, package = self.pack('--icon', self.dir / 'app.ico', target='windows-x86', launcher=self.launcher)
         self.assertRegex(result.stderr, '^qov-pack: error: [^\\n]*not a usable Windows program image: no MZ header\\n$')
         self.assertFalse(package.exists())
+
+class ApplicationManifest(PackageTest):
+    """The manifest of every Windows package, read back by wrestool and parsed: the execution level asked for,
+    the systems it was made for, the common controls for the windowed launcher, UTF-8 as the code page."""
+
+    def test_manifest_for_each_option(self):
+        controls = [COMMON_CONTROLS]
+        # (what, options, execution level, dependencies, active code page)
+        cases = [
+            ('console, by default', [], 'asInvoker', [], None),
+            ('asInvoker given', ['--execution-level', 'asInvoker'], 'asInvoker', [], None),
+            ('highestAvailable', ['--execution-level', 'highestAvailable'], 'highestAvailable', [], None),
+            ('requireAdministrator', ['--execution-level=requireAdministrator'], 'requireAdministrator', [], None),
+            ('UTF-8 code page', ['--utf8-code-page'], 'asInvoker', [], 'UTF-8'),
+            ('windowed', ['--gui'], 'asInvoker', controls, None),
+            ('windowed with every option', ['--gui', '--execution-level', 'highestAvailable', '--utf8-code-page'],
+             'highestAvailable', controls, 'UTF-8'),
+        ]
+        for target in ('windows-x86', 'windows-x64'):
+            for what, args, level, dependencies, code_page in cases:
+                with self.subTest(target=target, what=what):
+                    result, package = self.pack(*args, target=target, output='app.exe')
+                    self.assertEqual((result.returncode, result.stderr), (0, ''))
+                    data = package.read_bytes()
+                    check_layout(self, data[:archive_start(data)])
+                    self.assertEqual(resources(package, '--type=24'), [(24, 1, 1033)])
+                    self.assertEqual(manifest_settings(manifest_text(package)),
+                                     ((level, 'false'), WINDOWS_7_TO_11, dependencies, code_page))
+                    self.assertIn(f'{target} stand-in'.encode(), data, 'the image is the stand-in')
+
+    def test_unknown_execution_level_writes_nothing(self):
+        for level in ['requireadministrator', 'admin', 'asInvoker uiAccess']:
+            with self.subTest(level):
+                result, package = self.pack('--execution-level', level, target='windows-x64', output='app.exe')
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr, f"qov-pack: unknown --execution-level '{level}' "
+                                                "(asInvoker, highestAvailable or requireAdministrator)\n")
+                self.assertFalse(package.exists())
+
 
 def manifest(*lines):
     """A manifest's text: its main section, CR LF line ends, an empty line at the end."""

@@ -8,7 +8,6 @@ launcher image given to qov-pack loses its signature, with a warning.
 Usage: test_signing.py QOV_PACK LAUNCHER X86_LAUNCHER RECORDING_RUNTIME APP_JAR LIB_JAR [RUNNER...]
 (the windows-x86 launcher may be missing: its rows are then skipped)"""
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -61,12 +60,6 @@ def sign(unsigned, signed):
     return Path(signed)
 
 
-def without_checksum(image):
-    """The image with its header's checksum field zeroed."""
-    field = struct.unpack_from('<I', image, 0x3C)[0] + 24 + 64
-    return image[:field] + bytes(4) + image[field + 4:]
-
-
 def verifies(path):
     return subprocess.run(['osslsigncode', 'verify', '-CAfile', 'root.pem', '-in', str(path)], capture_output=True,
                           cwd=work).returncode == 0
@@ -98,7 +91,7 @@ class Signing(LaunchAssertions, unittest.TestCase):
                 self.assertIn('  option -Xmx77m\n', listing)
                 # One byte of the archive changed: the signature no longer holds.
                 data = bytearray(signed.read_bytes())
-                data[len(Path(launcher).read_bytes()) + 40] ^= 1
+                data[data.rindex(b'PK\x05\x06') - 10] ^= 1  # in the central directory
                 broken = work / f'{target}-broken.exe'
                 broken.write_bytes(bytes(data))
                 self.assertFalse(verifies(broken))
@@ -114,9 +107,7 @@ class Signing(LaunchAssertions, unittest.TestCase):
         package, warnings = self.pack('from-signed.exe', 'windows-x64', signed_launcher)
         self.assertIn('is signed; its signature is removed: sign the package after packaging', warnings)
         self.assertNotIn('signed:', self.listing(package))
-        # The launcher as built, but for its checksum (the signer set one).
-        self.assertEqual(without_checksum(package.read_bytes()[:len(Path(LAUNCHER).read_bytes())]),
-                         without_checksum(Path(LAUNCHER).read_bytes()))
+        self.assertMessage(run(package, runner=RUNNER), 4, MESSAGES[4])
         self.assertTrue(verifies(sign(package, work / 'from-signed-signed.exe')))
 
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Icons and version details that qov-pack writes into the Windows launcher
-image, read back by readers of their own: icoutils' wrestool lists and
+"""Icons, version details and the application manifest that qov-pack writes
+into the Windows launcher image, read back by readers of their own: icoutils' wrestool lists and
 extracts the resources, objdump reads the headers, and the layout, checksum
 and version resource are checked here from the raw bytes. Every package
 still lists as a ZIP archive and runs under Wine up to the runtime it is
-configured for. Damaged icons are refused by test_qov_pack.py.
+configured for. qov-pack.exe carries the manifest it writes by default.
+Damaged icons are refused, and each option's manifest is read back, by
+test_qov_pack.py.
 Usage: test_windows_resources.py QOV_PACK LAUNCHER OBJDUMP RECORDING_RUNTIME APP_JAR LIB_JAR [RUNNER...]"""
 import shutil
 import subprocess
@@ -15,7 +17,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / 'launcher'))
 from launcher_fixtures import MESSAGES, LaunchAssertions, environment, run, wine_path as native  # noqa: E402
-from windows_image import archive_start, bitmap, check_layout, icon_images, ico, png, version_strings  # noqa: E402
+from windows_image import WINDOWS_7_TO_11, archive_start, bitmap, check_layout, icon_images, ico, manifest_settings, \
+    manifest_text, png, resources, version_strings  # noqa: E402
 
 QOV_PACK, LAUNCHER, OBJDUMP, RECORDING_RUNTIME, APP_JAR, LIB_JAR = sys.argv[1:7]
 RUNNER = sys.argv[7:]
@@ -42,11 +45,6 @@ class WindowsResources(LaunchAssertions, unittest.TestCase):
         self.assertEqual((result.returncode, result.stderr), (0, b''))
         return package
 
-    def resources(self, package, *selection):
-        """wrestool's listing: (type, name, language) of each resource."""
-        lines = output('wrestool', '-l', *selection, package).decode().splitlines()
-        return [tuple(int(field.split('=')[1]) for field in line.split()[:3]) for line in lines]
-
     def test_icons_and_version_details(self):
         western = {'FileDescription': 'Grüße aus Köln', 'ProductName': 'Café Ünïcode', 'CompanyName': 'Müller & Søn',
                    'FileVersion': '1.2.3', 'ProductVersion': '2024.1 beta', 'LegalCopyright': '© 2024 Müller',
@@ -62,7 +60,7 @@ class WindowsResources(LaunchAssertions, unittest.TestCase):
         ]
         original = [s for s in check_layout(self, self.launcher) if s[4]]
         data_start, data_end = min(s[3] for s in original), max(s[3] + s[4] for s in original)
-        strings = self.resources(LAUNCHER, '--type=6')
+        strings = resources(LAUNCHER, '--type=6')
         self.assertEqual(strings, [(6, 1, 1033), (6, 1, 2052)])
         launcher_strings = [output('wrestool', '-x', '--raw', '--type=6', f'--language={language}', LAUNCHER)
                             for language in (1033, 2052)]
@@ -88,8 +86,8 @@ class WindowsResources(LaunchAssertions, unittest.TestCase):
                 self.assertEqual(added[3], data_end, 'the resources follow the sections')
                 self.assertEqual(image[added[3] + added[4]:], self.launcher[data_end:], 'the symbol table follows them')
 
-                listed = self.resources(package)
-                expected = [(6, 1, 1033), (6, 1, 2052)]
+                listed = resources(package)
+                expected = [(6, 1, 1033), (6, 1, 2052), (24, 1, 1033)]
                 if images:
                     expected += [(3, i + 1, 0) for i in range(len(images))] + [(14, 1, 0)]
                 if texts:
@@ -106,6 +104,8 @@ class WindowsResources(LaunchAssertions, unittest.TestCase):
                         output('wrestool', '-x', '--raw', '--type=16', package))
                     self.assertEqual(carried, texts)
                     self.assertEqual((file_version, product_version), versions)
+                self.assertEqual(manifest_settings(manifest_text(package)),
+                                 (('asInvoker', 'false'), WINDOWS_7_TO_11, [], None))
 
                 # unzip warns of the image in front of the archive (status 1) and lists it whole.
                 listing = subprocess.run(['unzip', '-l', package], capture_output=True, text=True)
@@ -125,6 +125,11 @@ class WindowsResources(LaunchAssertions, unittest.TestCase):
         options = ['--icon', native(self.dir / 'app.ico'), '--version-info', 'ProductName=Hello',
                    '--version-info', 'FileVersion=1.0']
         self.assertEqual(self.pack('first.exe', *options).read_bytes(), self.pack('second.exe', *options).read_bytes())
+
+    def test_the_packagers_own_manifest(self):
+        # The one it writes into a console package by default, byte for byte.
+        self.assertEqual(resources(QOV_PACK, '--type=24'), [(24, 1, 1033)])
+        self.assertEqual(manifest_text(QOV_PACK), manifest_text(self.pack('app.exe')))
 
 
 if __name__ == '__main__':

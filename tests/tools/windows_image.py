@@ -1,8 +1,12 @@
 """Windows program images for the packager's tests, read independently of
-qov-pack: icon files to feed it, the layout of the image it writes (headers,
-sections, checksum) and the version resource it carries."""
+qov-pack: icon files and stand-in launcher images to feed it, the layout of
+the image it writes (headers, sections, checksum), and the resources it
+carries as icoutils' wrestool reads them: the version resource and the
+application manifest."""
 import struct
+import subprocess
 import zlib
+from xml.etree import ElementTree
 
 
 def png(size):
@@ -127,3 +131,64 @@ def version_strings(resource):
                     key, value, _ = block(string)
                     texts[key] = value.decode('utf-16-le').rstrip('\0')
     return texts, split(file_ms, file_ls), split(product_ms, product_ls)
+
+
+def small_image(pe32_plus, marker):
+    """A stand-in launcher image, as small as a program image can be: headers
+    with room for more sections, one code section holding marker, no
+    resources; PE32+ for x64, else PE32 for x86."""
+    pe, optional_size = 0x80, 240 if pe32_plus else 224
+    raw_size = -(-len(marker) // 0x200) * 0x200
+    image = bytearray(0x400 + raw_size)
+    image[0:2] = b'MZ'
+    struct.pack_into('<I', image, 0x3C, pe)
+    image[pe:pe + 4] = b'PE\0\0'
+    struct.pack_into('<HHIIIHH', image, pe + 4, 0x8664 if pe32_plus else 0x14C, 1, 0, 0, 0, optional_size, 0x0102)
+    optional = pe + 24
+    struct.pack_into('<H', image, optional, 0x20B if pe32_plus else 0x10B)
+    struct.pack_into('<II', image, optional + 32, 0x1000, 0x200)  # section and file alignment
+    struct.pack_into('<II', image, optional + 56, 0x1000 + -(-raw_size // 0x1000) * 0x1000, 0x400)
+    struct.pack_into('<H', image, optional + 68, 3)  # console
+    struct.pack_into('<I', image, optional + optional_size - 132, 16)  # data directory entries
+    struct.pack_into('<8sIIII12xI', image, optional + optional_size, b'.text', raw_size, 0x1000, raw_size, 0x400,
+                     0x60000020)
+    image[0x400:0x400 + len(marker)] = marker
+    return bytes(image)
+
+
+def resources(path, *selection):
+    """wrestool's listing: (type, name, language) of each resource."""
+    lines = subprocess.run(['wrestool', '-l', *selection, str(path)], capture_output=True, check=True,
+                           text=True).stdout.splitlines()
+    return [tuple(int(field.split('=')[1]) for field in line.split()[:3]) for line in lines]
+
+
+def manifest_text(path):
+    """The application manifest a program carries, as wrestool extracts it."""
+    return subprocess.run(['wrestool', '-x', '--raw', '--type=24', '--name=1', str(path)], capture_output=True,
+                          check=True).stdout
+
+
+NAMESPACES = {'v1': 'urn:schemas-microsoft-com:asm.v1', 'v3': 'urn:schemas-microsoft-com:asm.v3',
+              'compatibility': 'urn:schemas-microsoft-com:compatibility.v1',
+              'settings': 'http://schemas.microsoft.com/SMI/2019/WindowsSettings'}
+WINDOWS_7_TO_11 = ['{35138b9a-5d96-4fbd-8e2d-a2440225f93a}', '{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}',
+                   '{1f676c76-80e1-4239-95bb-83d0f6d0da78}', '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}']
+COMMON_CONTROLS = {'type': 'win32', 'name': 'Microsoft.Windows.Common-Controls', 'version': '6.0.0.0',
+                   'processorArchitecture': '*', 'publicKeyToken': '6595b64144ccf1df', 'language': '*'}
+
+
+def manifest_settings(text):
+    """What a manifest says, each element found in the namespace Windows reads
+    it in: (execution level and uiAccess, supported systems, the assemblies it
+    depends on, the active code page or None)."""
+    root = ElementTree.fromstring(text)
+    assert (root.tag, root.get('manifestVersion')) == ('{urn:schemas-microsoft-com:asm.v1}assembly', '1.0')
+    levels = root.findall('v3:trustInfo/v3:security/v3:requestedPrivileges/v3:requestedExecutionLevel', NAMESPACES)
+    systems = root.findall('compatibility:compatibility/compatibility:application/compatibility:supportedOS',
+                           NAMESPACES)
+    dependencies = root.findall('v1:dependency/v1:dependentAssembly/v1:assemblyIdentity', NAMESPACES)
+    code_pages = root.findall('v3:application/v3:windowsSettings/settings:activeCodePage', NAMESPACES)
+    assert len(levels) == 1 and len(code_pages) <= 1
+    return ((levels[0].get('level'), levels[0].get('uiAccess')), [s.get('Id') for s in systems],
+            [d.attrib for d in dependencies], code_pages[0].text if code_pages else None)
