@@ -15,10 +15,8 @@ CArchiveCommentText::CArchiveCommentText(const char* path) {
   platform::CFileMapping file;
   if (!file.open(path)) return;
   const CArchiveEnd end = findArchiveEnd(file.data(), file.size());
-  m_certificateTableSize = end.certificateTableSize;
   if (end.record < 0 || end.commentLength > uint32_t(zip::kMaxConfigurationSize)) return;
-  m_offset = end.record + zip::kEndRecordSize;
-  append(reinterpret_cast<const char*>(file.data()) + m_offset, int32_t(end.commentLength));
+  append(reinterpret_cast<const char*>(file.data()) + end.record + zip::kEndRecordSize, int32_t(end.commentLength));
 }
 
 }  // namespace qov

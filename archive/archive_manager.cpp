@@ -340,6 +340,16 @@ void CArchiveManager::read(const Location& where, uint8_t* destination) const {
   node(where.archive).reader().readEntry(where.entry, destination);
 }
 
+bool CArchiveManager::readWhole(const Location& where, std::vector<uint8_t>& bytes) const {
+  bytes.resize(size(where));
+  try {
+    read(where, bytes.data());
+  } catch (const CZipError&) {
+    return false;
+  }
+  return true;
+}
+
 CTextBuffer CArchiveManager::pathOf(const Location& where) const {
   const CArchiveNode& archive = node(where.archive);
   CTextBuffer path(archive.path());

@@ -77,6 +77,9 @@ public:
   // naming the entry, when it cannot be read to the last byte with a
   // matching CRC-32; destination then holds nothing usable.
   void read(const Location& where, uint8_t* destination) const;
+  // The whole entry into bytes; false, bytes then holding nothing usable,
+  // when it cannot be read.
+  bool readWhole(const Location& where, std::vector<uint8_t>& bytes) const;
   // The nested archives' names and the entry's name as looked up, joined by
   // "!": "libs/util.jar!org/example/app.properties".
   CTextBuffer pathOf(const Location& where) const;

@@ -44,6 +44,14 @@ constexpr char kSystemClassLoaderOption[] = "-Djava.system.class.loader=";
 
 }  // namespace
 
+CTextBuffer internalClassName(const char* className) {
+  CTextBuffer name(className);
+  for (char& c : name) {
+    if (c == '.') c = '/';
+  }
+  return name;
+}
+
 bool pendingExceptionIs(JNIEnv* env, const char* className) {
   LocalRef thrown(env, env->ExceptionOccurred());
   if (!thrown.get()) return false;
@@ -285,11 +293,7 @@ bool CJvmHost::defineSystemClass(const char* internalName, const uint8_t* bytes,
 
 jclass CJvmHost::findClassDirect(const char* className) {
   JNIEnv* env = m_jniEnv;
-  CTextBuffer internalName(className);
-  for (char& c : internalName) {
-    if (c == '.') c = '/';
-  }
-  jclass cls = env->FindClass(internalName.c_str());
+  jclass cls = env->FindClass(internalClassName(className).c_str());
   if (!cls) checkException(env, true);
   return cls;
 }

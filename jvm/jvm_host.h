@@ -10,6 +10,7 @@
 
 #include "base/string_list.h"
 #include "base/text_buffer.h"
+#include "jvm/start_agent.h"
 #include "platform/dynamic_library.h"
 
 namespace qov {
@@ -27,9 +28,9 @@ bool querySystemProperty(JNIEnv* env, const char* name, CTextBuffer& out);
 // stays pending either way.
 bool pendingExceptionIs(JNIEnv* env, const char* className);
 
-// Binds the natives of a class (RegisterNatives); false, with the runtime's
-// error pending, when it cannot.
-using NativesBinder = bool (*)(JNIEnv* env, jclass cls);
+// The dotted name of a class ("a.b.C") in the form JNI and class files
+// write it ("a/b/C").
+CTextBuffer internalClassName(const char* className);
 
 class CJvmHost {
 public:
@@ -43,9 +44,6 @@ public:
   // 2 (no JNI_CreateJavaVM). The library stays loaded for the life of the
   // process, as under java: a runtime cannot be unloaded.
   int32_t loadRuntime(const char* libraryPath);
-  // Java 9 or later: the loaded runtime knows JNI_VERSION_9. A runtime that
-  // cannot be asked counts as one.
-  bool isJava9OrLater() const { return m_java9OrLater; }
   // The stack size in bytes the loaded runtime gives its threads by default;
   // 0 when it leaves that to the system.
   size_t defaultStackSize() const { return m_defaultStackSize; }
@@ -101,7 +99,7 @@ private:
   CStringList m_options;
   platform::LibraryHandle m_jvmLibrary = nullptr;
   void* m_createJavaVm = nullptr;
-  bool m_java9OrLater = true;
+  bool m_java9OrLater = true;  // the runtime knows JNI_VERSION_9 (one that cannot be asked counts)
   size_t m_defaultStackSize = 0;
   NativesBinder m_bindNatives = nullptr;
   JavaVM* m_javaVm = nullptr;

@@ -55,10 +55,7 @@ void setStartAgentTasks(const CStartAgentTasks& tasks) {
   g_tasks = tasks;
   g_nativesSignature = CTextBuffer();
   if (!tasks.nativesClass) return;
-  g_nativesSignature = concat(concat(CTextBuffer("L"), tasks.nativesClass), ";");
-  for (char& c : g_nativesSignature) {
-    if (c == '.') c = '/';
-  }
+  g_nativesSignature = concat(concat(CTextBuffer("L"), internalClassName(tasks.nativesClass)), ";");
 }
 
 }  // namespace qov

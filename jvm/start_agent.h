@@ -16,6 +16,10 @@
 
 namespace qov {
 
+// Binds the natives of a class (RegisterNatives); false, with the runtime's
+// error pending, when it cannot.
+using NativesBinder = bool (*)(JNIEnv* env, jclass cls);
+
 // What the agent does for the runtime starting next. The texts must outlive
 // the start.
 struct CStartAgentTasks {
@@ -24,7 +28,7 @@ struct CStartAgentTasks {
   const char* systemClassLoader = nullptr;
   // The class whose natives to bind ("a.b.C"), and how; null for none.
   const char* nativesClass = nullptr;
-  bool (*bindNatives)(JNIEnv* env, jclass cls) = nullptr;
+  NativesBinder bindNatives = nullptr;
 };
 
 void setStartAgentTasks(const CStartAgentTasks& tasks);

@@ -5,14 +5,15 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "archive/archive_manager.h"
 #include "archive/jar_manifest.h"
 #include "base/trace.h"
-#include "jvm/vm_options.h"
 #include "config/config_path.h"
+#include "jvm/vm_options.h"
 #include "platform/directory.h"
 #include "platform/dynamic_library.h"
 #include "platform/file.h"
@@ -72,36 +73,23 @@ bool readEntry(CArchiveManager& package, const CSpan<char>& name, std::vector<ui
   CArchiveManager::Location where;
   if (!package.locate(name, CArchiveManager::Match::Exact, where)) return false;
   const uint32_t size = package.size(where);
-  if (size == 0 || size > INT32_MAX) return false;
-  bytes.resize(size);
-  try {
-    package.read(where, bytes.data());
-  } catch (const CZipError&) {
-    return false;
-  }
-  return true;
+  return size > 0 && size <= INT32_MAX && package.readWhole(where, bytes);
 }
 
 // The SplashScreen-Image of the manifest of the jar that holds the main
 // class, as java -jar reads it from its jar, by its path in the package.
 CTextBuffer manifestImage(const CLauncherConfig& config, CArchiveManager& package) {
-  CTextBuffer mainClass = config.getValue("mainclass", true);
-  for (char& c : mainClass) {
-    if (c == '.') c = '/';
-  }
+  const CTextBuffer mainClass = internalClassName(config.getValue("mainclass", true).c_str());
   CArchiveManager::Location found;
   CArchiveManager::Location manifest;
   if (mainClass.empty() || !package.locate(concat(mainClass, ".class"), CArchiveManager::Match::Exact, found) ||
       !package.locateManifest(found.archive, manifest) || package.size(manifest) > kMaxManifestSize) {
     return CTextBuffer();
   }
-  std::string text(package.size(manifest), '\0');
-  try {
-    package.read(manifest, reinterpret_cast<uint8_t*>(text.data()));
-  } catch (const CZipError&) {
-    return CTextBuffer();
-  }
-  const auto image = mainAttribute(text, "SplashScreen-Image");
+  std::vector<uint8_t> bytes;
+  if (!package.readWhole(manifest, bytes)) return CTextBuffer();
+  const auto image = mainAttribute(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                   "SplashScreen-Image");
   if (!image || image->empty()) return CTextBuffer();
   // The manifest's path ends in its name; what goes before names its jar.
   const CTextBuffer manifestPath = package.pathOf(manifest);

@@ -39,12 +39,8 @@ bool defineSupportClasses(CJvmHost& host, CArchiveManager& package) {
     const CTextBuffer entry = concat(CTextBuffer(name), ".class");
     CArchiveManager::Location where;
     if (!package.locate(entry, CArchiveManager::Match::Exact, where) || where.archive != 0) return false;
-    std::vector<uint8_t> bytes(package.size(where));
-    try {
-      package.read(where, bytes.data());
-    } catch (const CZipError&) {
-      return false;
-    }
+    std::vector<uint8_t> bytes;
+    if (!package.readWhole(where, bytes)) return false;
     if (!host.defineSystemClass(name, bytes.data(), int32_t(bytes.size()))) return false;
   }
   return true;
