@@ -327,6 +327,31 @@ bool CArchiveManager::locateManifest(int32_t archive, Location& found) const {
   return firstMatch(node(archive).index(), CSpan<char>(kManifest, -1), Match::Exact, found);
 }
 
+int32_t CArchiveManager::archiveNumber(const CSpan<char>& names) {
+  const CArchiveName archiveName(names);
+  const CSpan<char>& path = archiveName.view();
+  if (path.empty()) return m_opened.load(std::memory_order_acquire) > 0 ? 0 : -1;
+  const CArchiveNode* found = descend(path.data(), path.length());
+  return found ? found->number() : -1;
+}
+
+int32_t CArchiveManager::archiveCount() {
+  openAll();
+  return m_opened.load(std::memory_order_acquire);
+}
+
+bool CArchiveManager::archivePath(int32_t archive, CTextBuffer& path) const {
+  if (archive < 0 || archive >= m_opened.load(std::memory_order_acquire)) return false;
+  path = node(archive).path();
+  return true;
+}
+
+void CArchiveManager::entriesOf(int32_t archive, std::vector<Location>& found) const {
+  if (archive < 0 || archive >= m_opened.load(std::memory_order_acquire)) return;
+  const int32_t count = node(archive).reader().entryCount();
+  for (int32_t entry = 0; entry < count; ++entry) found.push_back(Location{archive, entry, 0});
+}
+
 bool CArchiveManager::isValid(const Location& where) const {
   return where.archive >= 0 && where.archive < m_opened.load(std::memory_order_acquire) && where.entry >= 0 &&
          where.entry < node(where.archive).reader().entryCount();
@@ -334,6 +359,10 @@ bool CArchiveManager::isValid(const Location& where) const {
 
 uint32_t CArchiveManager::size(const Location& where) const {
   return node(where.archive).reader().uncompressedSize(where.entry);
+}
+
+CZipReader::Facts CArchiveManager::facts(const Location& where) const {
+  return node(where.archive).reader().facts(where.entry);
 }
 
 void CArchiveManager::read(const Location& where, uint8_t* destination) const {

@@ -70,9 +70,23 @@ public:
   // The entry META-INF/MANIFEST.MF of that archive itself.
   bool locateManifest(int32_t archive, Location& found) const;
 
+  // The archives themselves, for those who look inside them: the number of
+  // the archive that names lead to (nested archive names joined by '!'; 0
+  // for none), or -1 when there is none.
+  int32_t archiveNumber(const CSpan<char>& names);
+  // Opens every archive of the search order and gives their count.
+  int32_t archiveCount();
+  // The names leading to an archive opened so far (empty for the
+  // executable's own); false for any other number.
+  bool archivePath(int32_t archive, CTextBuffer& path) const;
+  // Every entry of an archive opened so far, as stored (versioned entries
+  // under their own names).
+  void entriesOf(int32_t archive, std::vector<Location>& found) const;
+
   // True for a location that a lookup of this manager gave.
   bool isValid(const Location& where) const;
   uint32_t size(const Location& where) const;
+  CZipReader::Facts facts(const Location& where) const;
   // Reads the whole entry into destination (size bytes). Throws CZipError,
   // naming the entry, when it cannot be read to the last byte with a
   // matching CRC-32; destination then holds nothing usable.

@@ -105,6 +105,9 @@ void CZipReader::readCentralDirectory(uint64_t archiveStart, uint32_t directoryS
     entry.crc = readU32(p + 16);
     entry.method = readU16(p + 10);
     entry.flags = readU16(p + 8);
+    entry.dosDateTime = readU32(p + 12);
+    entry.extraOffset = uint64_t(p - m_data) + zip::kCentralHeaderSize + nameLength;
+    entry.extraLength = readU16(p + 30);
     entry.nameOffset = m_names.length();
     entry.nameLength = nameLength;
     m_names.append(reinterpret_cast<const char*>(p + zip::kCentralHeaderSize), nameLength);
@@ -126,6 +129,12 @@ CSpan<char> CZipReader::entryName(int32_t i) const {
 }
 
 uint32_t CZipReader::uncompressedSize(int32_t i) const { return m_entries[i].uncompressedSize; }
+
+CZipReader::Facts CZipReader::facts(int32_t i) const {
+  const Entry& entry = m_entries[i];
+  return Facts{entry.uncompressedSize, entry.compressedSize, entry.crc, entry.method, entry.dosDateTime,
+               CSpan<uint8_t>(m_data + entry.extraOffset, entry.extraLength)};
+}
 
 CSpan<char> CZipReader::comment() const {
   if (!m_open) return CSpan<char>();

@@ -46,6 +46,18 @@ public:
   // as '/'); valid until close.
   CSpan<char> entryName(int32_t i) const;
   uint32_t uncompressedSize(int32_t i) const;
+  // What the central directory records of entry i, as a jar's own reader
+  // reports it: sizes, CRC-32, method, the DOS date (high 16 bits) and time
+  // (low 16 bits), and the extra field (valid until close).
+  struct Facts {
+    uint32_t uncompressedSize;
+    uint32_t compressedSize;
+    uint32_t crc;
+    uint16_t method;
+    uint32_t dosDateTime;
+    CSpan<uint8_t> extra;
+  };
+  Facts facts(int32_t i) const;
 
   // Reads entry i whole into destination, which has room for
   // uncompressedSize(i) bytes. Throws when the entry cannot be read to the
@@ -71,6 +83,9 @@ private:
     uint16_t flags;
     int32_t nameOffset;  // in m_names
     int32_t nameLength;
+    uint32_t dosDateTime;
+    uint64_t extraOffset;  // in the file or block
+    uint16_t extraLength;
   };
 
   // Where entry i's bytes lie, checked against the bounds of the archive.

@@ -1,5 +1,6 @@
 #include "launcher/support_classes.h"
 
+#include <cstring>
 #include <vector>
 
 #include "base/text_buffer.h"
@@ -14,9 +15,11 @@ constexpr char kSystemClassLoaderOption[] = "-Djava.system.class.loader=";
 // The runtime looks for the handler of scheme "qov" as PREFIX.qov.Handler.
 constexpr char kHandlerPrefix[] = "com.morvelan";
 constexpr char kLoaderClass[] = "com.morvelan.qov.ToluvanClassLoader";
-// In the order they can be defined: each one refers to the next.
-constexpr const char* kSupportClasses[] = {"com/morvelan/qov/Handler$1", "com/morvelan/qov/Handler",
-                                           "com/morvelan/qov/ToluvanClassLoader"};
+// Where the support classes lie in the executable's own archive, in the
+// order they can be defined: each after its superclass.
+constexpr char kSupportClassFolder[] = "com/morvelan/";
+constexpr char kClassSuffix[] = ".class";
+constexpr char kLoaderEntry[] = "com/morvelan/qov/ToluvanClassLoader";
 
 }  // namespace
 
@@ -35,15 +38,23 @@ void addSupportClassOptions(CJvmHost& host, const CTextBuffer& executablePath, b
 }
 
 bool defineSupportClasses(CJvmHost& host, CArchiveManager& package) {
-  for (const char* name : kSupportClasses) {
-    const CTextBuffer entry = concat(CTextBuffer(name), ".class");
-    CArchiveManager::Location where;
-    if (!package.locate(entry, CArchiveManager::Match::Exact, where) || where.archive != 0) return false;
+  std::vector<CArchiveManager::Location> entries;
+  package.entriesOf(0, entries);
+  bool loaderDefined = false;
+  for (const CArchiveManager::Location& where : entries) {
+    const CTextBuffer path = package.pathOf(where);
+    const int32_t nameLength = path.length() - int32_t(sizeof kClassSuffix - 1);
+    if (std::strncmp(path.c_str(), kSupportClassFolder, sizeof kSupportClassFolder - 1) != 0 || nameLength <= 0 ||
+        std::strcmp(path.c_str() + nameLength, kClassSuffix) != 0) {
+      continue;
+    }
+    const CTextBuffer name = path.left(nameLength);
     std::vector<uint8_t> bytes;
     if (!package.readWhole(where, bytes)) return false;
-    if (!host.defineSystemClass(name, bytes.data(), int32_t(bytes.size()))) return false;
+    if (!host.defineSystemClass(name.c_str(), bytes.data(), int32_t(bytes.size()))) return false;
+    loaderDefined = loaderDefined || name.compare(kLoaderEntry) == 0;
   }
-  return true;
+  return loaderDefined;
 }
 
 }  // namespace qov

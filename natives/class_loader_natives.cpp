@@ -69,18 +69,25 @@ jlong JNICALL locate(JNIEnv* env, jclass, jstring name, jboolean resource) {
   return -1;
 }
 
+jlongArray newLongArray(JNIEnv* env, const std::vector<jlong>& values) {
+  jlongArray array = env->NewLongArray(jsize(values.size()));
+  if (array) env->SetLongArrayRegion(array, 0, jsize(values.size()), values.data());
+  return array;
+}
+
+jlongArray newLocationArray(JNIEnv* env, const std::vector<Location>& found) {
+  std::vector<jlong> bits;
+  for (const Location& where : found) bits.push_back(bitsOf(where));
+  return newLongArray(env, bits);
+}
+
 jlongArray JNICALL locateAll(JNIEnv* env, jclass, jstring name) {
   ensureReleaseKnown(env);
   CTextBuffer query;
   std::vector<Location> found;
   if (name && utf8Of(env, name, query)) g_archiveManager.locateAll(query, CArchiveManager::Match::OrDirectory, found);
   if (found.empty()) trace(2, "not in the package: %s", query.c_str());
-  jlongArray locations = env->NewLongArray(jsize(found.size()));
-  if (!locations) return nullptr;
-  std::vector<jlong> bits;
-  for (const Location& where : found) bits.push_back(bitsOf(where));
-  env->SetLongArrayRegion(locations, 0, jsize(bits.size()), bits.data());
-  return locations;
+  return newLocationArray(env, found);
 }
 
 jbyteArray JNICALL read(JNIEnv* env, jclass, jlong location) {
@@ -115,6 +122,46 @@ jbyteArray JNICALL manifestBytes(JNIEnv* env, jclass, jint archive) {
   return newEntryArray(env, g_archiveManager, where, failure);
 }
 
+jint JNICALL archiveNumber(JNIEnv* env, jclass, jstring path) {
+  ensureReleaseKnown(env);
+  CTextBuffer names;
+  return path && utf8Of(env, path, names) ? g_archiveManager.archiveNumber(names) : -1;
+}
+
+jint JNICALL archiveCount(JNIEnv* env, jclass) {
+  ensureReleaseKnown(env);
+  return g_archiveManager.archiveCount();
+}
+
+jstring JNICALL archivePath(JNIEnv* env, jclass, jint archive) {
+  CTextBuffer path;
+  return g_archiveManager.archivePath(archive, path) ? newJavaString(env, path) : nullptr;
+}
+
+jlongArray JNICALL entriesOf(JNIEnv* env, jclass, jint archive) {
+  std::vector<Location> found;
+  g_archiveManager.entriesOf(archive, found);
+  return newLocationArray(env, found);
+}
+
+jlongArray JNICALL factsOf(JNIEnv* env, jclass, jlong location) {
+  Location where;
+  if (!locationOf(location, where)) return nullptr;
+  const CZipReader::Facts facts = g_archiveManager.facts(where);
+  return newLongArray(env, {jlong(facts.uncompressedSize), jlong(facts.compressedSize), jlong(facts.crc),
+                            jlong(facts.method), jlong(facts.dosDateTime)});
+}
+
+jbyteArray JNICALL extraOf(JNIEnv* env, jclass, jlong location) {
+  Location where;
+  if (!locationOf(location, where)) return nullptr;
+  const CSpan<uint8_t> extra = g_archiveManager.facts(where).extra;
+  if (extra.empty()) return nullptr;
+  jbyteArray bytes = env->NewByteArray(extra.length());
+  if (bytes) env->SetByteArrayRegion(bytes, 0, extra.length(), reinterpret_cast<const jbyte*>(extra.data()));
+  return bytes;
+}
+
 // As the class declares them.
 const JNINativeMethod kLoaderNatives[] = {
     {const_cast<char*>("locate"), const_cast<char*>("(Ljava/lang/String;Z)J"), reinterpret_cast<void*>(locate)},
@@ -123,6 +170,13 @@ const JNINativeMethod kLoaderNatives[] = {
     {const_cast<char*>("size"), const_cast<char*>("(J)J"), reinterpret_cast<void*>(size)},
     {const_cast<char*>("pathOf"), const_cast<char*>("(J)Ljava/lang/String;"), reinterpret_cast<void*>(pathOf)},
     {const_cast<char*>("manifestBytes"), const_cast<char*>("(I)[B"), reinterpret_cast<void*>(manifestBytes)},
+    {const_cast<char*>("archiveNumber"), const_cast<char*>("(Ljava/lang/String;)I"),
+     reinterpret_cast<void*>(archiveNumber)},
+    {const_cast<char*>("archiveCount"), const_cast<char*>("()I"), reinterpret_cast<void*>(archiveCount)},
+    {const_cast<char*>("archivePath"), const_cast<char*>("(I)Ljava/lang/String;"), reinterpret_cast<void*>(archivePath)},
+    {const_cast<char*>("entriesOf"), const_cast<char*>("(I)[J"), reinterpret_cast<void*>(entriesOf)},
+    {const_cast<char*>("factsOf"), const_cast<char*>("(J)[J"), reinterpret_cast<void*>(factsOf)},
+    {const_cast<char*>("extraOf"), const_cast<char*>("(J)[B"), reinterpret_cast<void*>(extraOf)},
 };
 
 }  // namespace

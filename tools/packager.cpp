@@ -140,7 +140,7 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
   // costs a whole inflate at every start.
   const uint16_t jarMethod = options.deflateJars ? zip::kMethodDeflated : zip::kMethodStored;
   zip.add(packaged[0].entryName, mainJar.bytes.data(), mainJar.bytes.size(), jarMethod);
-  for (const CSupportClass& c : kSupportClasses) zip.add(c.entryName, c.data, c.size, zip::kMethodDeflated);
+  for (const CSupportClass& c : supportClasses()) zip.add(c.entryName, c.data, c.size, zip::kMethodDeflated);
   // Images are compressed already.
   if (splash) zip.add(splashEntry, splash->bytes.data(), splash->bytes.size(), zip::kMethodStored);
   for (size_t i = 0; i < jars.libraries().size(); ++i) {

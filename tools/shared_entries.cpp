@@ -47,7 +47,8 @@ bool isLeftOut(std::string name) {
 }
 
 bool isSupportClass(const CEntryIndex::Pair& pair) {
-  return std::any_of(std::begin(kSupportClasses), std::end(kSupportClasses), [&](const CSupportClass& c) {
+  const CSupportClassList classes = supportClasses();
+  return std::any_of(classes.begin(), classes.end(), [&](const CSupportClass& c) {
     return compareNames(pair.name, pair.length, c.entryName, int32_t(std::char_traits<char>::length(c.entryName))) == 0;
   });
 }

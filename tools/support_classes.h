@@ -1,4 +1,4 @@
-// The three Java support classes that every package carries, compiled into
+// The Java support classes that every package carries, compiled into
 // the packager so that it needs no files besides its inputs.
 #pragma once
 
@@ -13,8 +13,14 @@ struct CSupportClass {
   size_t size;
 };
 
+struct CSupportClassList {
+  const CSupportClass* first;
+  size_t count;
+  const CSupportClass* begin() const { return first; }
+  const CSupportClass* end() const { return first + count; }
+};
+
 // In the order a package holds them.
-constexpr int kSupportClassCount = 3;
-extern const CSupportClass kSupportClasses[kSupportClassCount];
+CSupportClassList supportClasses();
 
 }  // namespace qov

@@ -1,14 +1,22 @@
+import java.io.File;
+import java.io.FileOutputStream;
+import java.io.IOException;
 import java.io.InputStream;
+import java.net.MalformedURLException;
 import java.net.URL;
 import java.net.URLConnection;
 import java.net.URLStreamHandler;
+import java.util.jar.JarOutputStream;
+import java.util.zip.ZipEntry;
 
 /**
  * Loads the support classes from the class path (a class directory or a
  * package) into a current JVM, which verifies them, and exercises what works
  * without the launcher: nothing binds the natives, so each native call ends
- * in a link error.
- * Run as: java -cp CLASS-PATH SupportClassesRun.java
+ * in a link error. The jar handler must parse, compare and hash as the
+ * runtime's own, and hand jars on disk to it where the runtime serves the
+ * support classes from a jar.
+ * Run as: java -cp CLASS-PATH SupportClassesRun.java 'NAME;NAME...'
  */
 public class SupportClassesRun {
   interface Action {
@@ -38,9 +46,17 @@ public class SupportClassesRun {
     return (header[6] & 0xff) << 8 | (header[7] & 0xff);
   }
 
+  static String resolved(URL context, String spec) {
+    try {
+      return new URL(context, spec).toString();
+    } catch (MalformedURLException e) {
+      return "malformed";
+    }
+  }
+
   public static void main(String[] args) throws Exception {
-    for (String name : new String[] {"ToluvanClassLoader", "Handler", "Handler$1"}) {
-      check(classFileMajorVersion("com/morvelan/qov/" + name + ".class") == 46, name + " has format 46");
+    for (String name : args[0].split(";")) {
+      check(classFileMajorVersion(name + ".class") == 46, name + " has format 46");
     }
 
     ClassLoader loader = (ClassLoader) Class.forName("com.morvelan.qov.ToluvanClassLoader")
@@ -50,20 +66,58 @@ public class SupportClassesRun {
     expectUnboundNative(() -> loader.loadClass("com.example.Missing"), "findClass");
     expectUnboundNative(() -> loader.getResource("missing.txt"), "findResource");
     expectUnboundNative(() -> loader.getResources("missing.txt"), "findResources");
+    expectUnboundNative(() -> ((java.net.URLClassLoader) loader).getURLs(), "getURLs");
 
-    URLStreamHandler handler = (URLStreamHandler) Class.forName("com.morvelan.qov.Handler")
+    URLStreamHandler qov = (URLStreamHandler) Class.forName("com.morvelan.qov.Handler")
         .getConstructor().newInstance();
-    URL url = new URL(null, "qov:/libs/greeting.jar!/com/example/greeting/greeting.txt", handler);
+    URL url = new URL(null, "qov:/libs/greeting.jar!/com/example/greeting/greeting.txt", qov);
     check(url.toURI().toString().equals(url.toString()), "the URL is a URI");
     check(new URL(url, "other.txt").toString().equals("qov:/libs/greeting.jar!/com/example/greeting/other.txt"),
         "a relative URL stays in the folder");
     check(new URL(url, "/top.txt").toString().equals("qov:/libs/greeting.jar!/top.txt"),
         "an absolute path stays in the jar");
     URLConnection connection = url.openConnection();
-    check(connection.getClass().getName().equals("com.morvelan.qov.Handler$1"), "the connection class");
-    check(connection.getURL() == url, "the connection keeps its URL");
+    check(connection.getClass().getName().equals("com.morvelan.qov.NestedJarConnection"), "the connection class");
     expectUnboundNative(connection::connect, "connect");
     expectUnboundNative(connection::getInputStream, "getInputStream");
+
+    // This JVM names no handler packages: new URL(text) gets the runtime's own jar handler.
+    URLStreamHandler jar = (URLStreamHandler) Class.forName("com.morvelan.jar.Handler")
+        .getConstructor().newInstance();
+    String[] contexts = {"jar:file:/opt/app/app!/libs/util.jar!/org/example/app.properties",
+                         "jar:file:/C:/Program%20Files/app/app.exe!/a/b/c.txt#ref", "jar:file:/x.jar!/"};
+    String[] specs = {"other.txt", "../up.txt", "./here/../there.txt", "/top.txt", "#frag", "sub/dir/", "..", ".",
+                      "jar:file:/y.jar!/z.txt", "JAR:file:/y.jar!/z.txt?q", "jar:file:/y.jar", "jar:jar:file:/y.jar!/a!/b",
+                      "jar:nothing!/x", "jar:file:/y.jar!/a/../b.txt"};
+    for (String context : contexts) {
+      URL ours = new URL(null, context, jar);
+      URL runtimes = new URL(context);
+      check(ours.equals(runtimes) && runtimes.equals(ours) && ours.hashCode() == runtimes.hashCode(),
+          context + " equal to the runtime's, with its hash");
+      for (String spec : specs) {
+        check(resolved(ours, spec).equals(resolved(runtimes, spec)), spec + " in " + context + ": as the runtime's");
+      }
+    }
+
+    File onDisk = File.createTempFile("support-classes-run", ".jar");
+    onDisk.deleteOnExit();
+    try (JarOutputStream out = new JarOutputStream(new FileOutputStream(onDisk))) {
+      out.putNextEntry(new ZipEntry("a.txt"));
+      out.write("on disk".getBytes("UTF-8"));
+    }
+    URL diskEntry = new URL(null, "jar:" + onDisk.toURI() + "!/a.txt", jar);
+    if ("jar".equals(ClassLoader.getSystemResource("com/morvelan/qov/JarHandler.class").getProtocol())) {
+      try (InputStream in = diskEntry.openStream()) {
+        check(new String(in.readAllBytes(), "UTF-8").equals("on disk"), "a jar on disk read by the runtime's handler");
+      }
+    } else {
+      try {
+        diskEntry.openConnection();
+        throw new AssertionError("a jar on disk opened with no handler of the runtime's to go to");
+      } catch (IOException expected) {
+        // served by the runtime's handler only
+      }
+    }
     System.out.println("support classes load, verify and reach their natives");
   }
 }

@@ -2,56 +2,76 @@
 """Checks the compiled support classes as javap -v shows them: format 46.0, no
 debug or post-46 attributes, and the members and flags (and a few bodies)
 that the launcher, the natives and the runtime rely on.
-Usage: check_support_classes.py JAVAP CLASS-DIR"""
+Usage: check_support_classes.py JAVAP CLASS-DIR 'NAME;NAME...'"""
 import re
 import subprocess
 import sys
 from pathlib import Path
 
-INNER = ['#; // class com/morvelan/qov/Handler$1']  # anonymous: no outer class, no name, flags 0
 NATIVE_STATIC = 0x108
+PUBLIC, PROTECTED = 0x1, 0x4
+URL_CONNECTION = ('openConnection', '(Ljava/net/URL;)Ljava/net/URLConnection;')
+PARSE_URL = ('parseURL', '(Ljava/net/URL;Ljava/lang/String;II)V')
 
-# name: (class flags, superclass, {(member, descriptor): (flags, [code] or None)}, InnerClasses or None
-# when not checked). Only
-# what the launcher, the natives and the runtime rely on; private helpers may come and go.
+# name: (class flags, superclass, {(member, descriptor): (flags, [code] or None)}). Only what the
+# launcher, the natives and the runtime rely on; private helpers may come and go.
 CLASSES = {
-    'ToluvanClassLoader': (0x21, 'java/lang/ClassLoader', {
-        ('<init>', '()V'): (0x1, None),
-        ('<init>', '(Ljava/lang/ClassLoader;)V'): (0x1, None),  # as the system class loader
-        ('findClass', '(Ljava/lang/String;)Ljava/lang/Class;'): (0x4, None),
-        ('findResource', '(Ljava/lang/String;)Ljava/net/URL;'): (0x4, None),
-        ('findResources', '(Ljava/lang/String;)Ljava/util/Enumeration;'): (0x4, None),
+    'com/morvelan/qov/ToluvanClassLoader': (0x21, 'java/net/URLClassLoader', {
+        ('<init>', '()V'): (PUBLIC, None),
+        ('<init>', '(Ljava/lang/ClassLoader;)V'): (PUBLIC, None),  # as the system class loader
+        ('findClass', '(Ljava/lang/String;)Ljava/lang/Class;'): (PROTECTED, None),
+        ('findResource', '(Ljava/lang/String;)Ljava/net/URL;'): (PUBLIC, None),
+        ('findResources', '(Ljava/lang/String;)Ljava/util/Enumeration;'): (PUBLIC, None),
+        ('getURLs', '()[Ljava/net/URL;'): (PUBLIC, None),
         ('locate', '(Ljava/lang/String;Z)J'): (NATIVE_STATIC, None),
         ('locateAll', '(Ljava/lang/String;)[J'): (NATIVE_STATIC, None),
         ('read', '(J)[B'): (NATIVE_STATIC, None),
         ('size', '(J)J'): (NATIVE_STATIC, None),
         ('pathOf', '(J)Ljava/lang/String;'): (NATIVE_STATIC, None),
         ('manifestBytes', '(I)[B'): (NATIVE_STATIC, None),
+        ('archiveNumber', '(Ljava/lang/String;)I'): (NATIVE_STATIC, None),
+        ('archiveCount', '()I'): (NATIVE_STATIC, None),
+        ('archivePath', '(I)Ljava/lang/String;'): (NATIVE_STATIC, None),
+        ('entriesOf', '(I)[J'): (NATIVE_STATIC, None),
+        ('factsOf', '(J)[J'): (NATIVE_STATIC, None),
+        ('extraOf', '(J)[B'): (NATIVE_STATIC, None),
         ('<clinit>', '()V'): (0x8, None),
-    }, None),
-    'Handler': (0x21, 'java/net/URLStreamHandler', {
-        ('<init>', '()V'): (0x1, ['aload_0', 'invokespecial Method java/net/URLStreamHandler."<init>":()V', 'return']),
-        ('openConnection', '(Ljava/net/URL;)Ljava/net/URLConnection;'): (0x4, [
-            'aload_1', 'invokevirtual Method java/net/URL.toString:()Ljava/lang/String;', 'astore_2',
-            'new class com/morvelan/qov/Handler$1', 'dup', 'aload_0', 'aload_1', 'aload_2',
-            'invokespecial Method com/morvelan/qov/Handler$1."<init>":'
-            '(Lcom/morvelan/qov/Handler;Ljava/net/URL;Ljava/lang/String;)V', 'areturn']),
-        ('loadResourceData', '(Ljava/lang/String;)[B'): (0x4, None),
-        ('parseURL', '(Ljava/net/URL;Ljava/lang/String;II)V'): (0x4, None),
-    }, INNER),
-    'Handler$1': (0x20, 'java/net/URLConnection', {
-        ('val$resource', 'Ljava/lang/String;'): (0x12, None),
-        ('this$0', 'Lcom/morvelan/qov/Handler;'): (0x12, None),
-        # The superclass constructor first, as every format-46 verifier wants it.
-        ('<init>', '(Lcom/morvelan/qov/Handler;Ljava/net/URL;Ljava/lang/String;)V'): (0x0, [
-            'aload_0', 'aload_2', 'invokespecial Method java/net/URLConnection."<init>":(Ljava/net/URL;)V',
-            'aload_0', 'aload_1', 'putfield Field this$0:Lcom/morvelan/qov/Handler;',
-            'aload_0', 'aload_3', 'putfield Field val$resource:Ljava/lang/String;', 'return']),
-        ('connect', '()V'): (0x1, None),
-        ('getInputStream', '()Ljava/io/InputStream;'): (0x1, None),
-        ('getContentLengthLong', '()J'): (0x1, None),
-        ('getLastModified', '()J'): (0x1, None),
-    }, INNER),
+    }),
+    # The runtime makes both handlers by name, through a public constructor.
+    'com/morvelan/qov/Handler': (0x21, 'java/net/URLStreamHandler', {
+        ('<init>', '()V'): (PUBLIC, ['aload_0', 'invokespecial Method java/net/URLStreamHandler."<init>":()V',
+                                     'return']),
+        URL_CONNECTION: (PROTECTED, None),
+        PARSE_URL: (PROTECTED, None),
+    }),
+    'com/morvelan/qov/JarHandler': (0x21, 'java/net/URLStreamHandler', {
+        ('<init>', '()V'): (PUBLIC, None),
+        URL_CONNECTION: (PROTECTED, None),
+        PARSE_URL: (PROTECTED, None),
+    }),
+    'com/morvelan/jar/Handler': (0x21, 'com/morvelan/qov/JarHandler', {
+        ('<init>', '()V'): (PUBLIC, ['aload_0', 'invokespecial Method com/morvelan/qov/JarHandler."<init>":()V',
+                                     'return']),
+    }),
+    'com/morvelan/qov/NestedJarConnection': (0x30, 'java/net/JarURLConnection', {
+        ('getJarFile', '()Ljava/util/jar/JarFile;'): (PUBLIC, None),
+        ('getJarEntry', '()Ljava/util/jar/JarEntry;'): (PUBLIC, None),
+        ('getEntryName', '()Ljava/lang/String;'): (PUBLIC, None),
+        ('getJarFileURL', '()Ljava/net/URL;'): (PUBLIC, None),
+        ('getInputStream', '()Ljava/io/InputStream;'): (PUBLIC, None),
+        ('getLastModified', '()J'): (PUBLIC, None),
+    }),
+    'com/morvelan/qov/NestedJarFile': (0x30, 'java/util/jar/JarFile', {
+        ('getName', '()Ljava/lang/String;'): (PUBLIC, None),
+        ('getEntry', '(Ljava/lang/String;)Ljava/util/zip/ZipEntry;'): (PUBLIC, None),
+        ('getJarEntry', '(Ljava/lang/String;)Ljava/util/jar/JarEntry;'): (PUBLIC, None),
+        ('entries', '()Ljava/util/Enumeration;'): (PUBLIC, None),
+        ('stream', '()Ljava/util/stream/Stream;'): (PUBLIC, None),
+        ('size', '()I'): (PUBLIC, None),
+        ('getInputStream', '(Ljava/util/zip/ZipEntry;)Ljava/io/InputStream;'): (0x21, None),
+        ('getManifest', '()Ljava/util/jar/Manifest;'): (0x21, None),
+        ('close', '()V'): (PUBLIC, None),
+    }),
 }
 FORBIDDEN = ['SourceFile', 'LineNumberTable', 'LocalVariableTable', 'StackMapTable', 'EnclosingMethod',
              'Signature', 'NestHost', 'NestMembers', 'Deprecated', 'RuntimeVisible']
@@ -82,7 +102,7 @@ def instruction(line):
 
 
 def check(javap, path, name):
-    flags, superclass, members, inner = CLASSES[name]
+    flags, superclass, members = CLASSES[name]
     text = subprocess.run([javap, '-v', '-p', str(path)], check=True, capture_output=True, text=True).stdout
     expect(f'{name} version', re.findall(r'(?:minor|major) version: (\d+)', text), ['0', '46'])
     expect(f'{name} flags', re.search(r'^  flags: \((0x\w+)\)', text, re.M).group(1), f'0x{flags:04x}')
@@ -92,7 +112,7 @@ def check(javap, path, name):
         if word in text:
             failures.append(f'{name} has {word}')
 
-    body, _, tail = text[text.index('\n{\n') + 3:].partition('\n}\n')
+    body = text[text.index('\n{\n') + 3:].partition('\n}\n')[0]
     actual = {}
     for block in body.strip('\n').split('\n\n'):
         lines = [line.strip() for line in block.split('\n')]
@@ -113,15 +133,13 @@ def check(javap, path, name):
         if code is not None:
             expect(f'{name} {member} code', actual[member][1], code)
 
-    inner_lines = tail.partition('InnerClasses:\n')[2].strip('\n').split('\n') if 'InnerClasses:' in tail else None
-    if inner_lines is not None:
-        inner_lines = [re.sub(r'#\d+;\s+', '#; ', line.strip()) for line in inner_lines]
-    if inner is not None:
-        expect(f'{name} InnerClasses', inner_lines, inner)
 
-
-javap, directory = sys.argv[1], Path(sys.argv[2]) / 'com/morvelan/qov'
-for class_name in CLASSES:
+javap, directory, names = sys.argv[1], Path(sys.argv[2]), sys.argv[3].split(';')
+# Every class compiled is in the build's one list (a package holds no other) and in the table above.
+compiled = sorted(str(path.relative_to(directory))[:-len('.class')] for path in directory.rglob('*.class'))
+expect('the classes compiled', compiled, sorted(names))
+expect('the classes listed', sorted(names), sorted(CLASSES))
+for class_name in names:
     check(javap, directory / f'{class_name}.class', class_name)
 print('\n'.join(failures) or 'support classes as expected')
 sys.exit(1 if failures else 0)

@@ -8,15 +8,18 @@ must be the same. Both run on the runtime QOV_TEST_JAVA_HOME names (see
 launcher_fixtures.Runtime), else on the JDK of JAVAC.
 Usage: test_compatibility.py QOV_PACK LAUNCHER JAVAC"""
 import shutil
+import struct
 import sys
 import tempfile
 import unittest
+import zipfile
+import zlib
 from pathlib import Path
 
 from launcher_fixtures import APPS, Runtime, files_under, write_jar
 
 QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
-work = runtime = package = jars = None
+work = runtime = package = jars = lib_entries = None
 
 MANIFEST = ('Manifest-Version: 1.0\r\nImplementation-Title: compat app\r\nImplementation-Version: 1.2.3\r\n'
             'Implementation-Vendor: qov\r\n\r\nName: compat/\r\nSpecification-Title: compat spec\r\n'
@@ -25,25 +28,37 @@ LIB_MANIFEST = 'Manifest-Version: 1.0\r\nSpecification-Title: lib spec\r\nImplem
 MR_MANIFEST = 'Manifest-Version: 1.0\r\nMulti-Release: true\r\n\r\n'
 
 
+def write_timed_jar(path):
+    """A jar with an entry of a DOS time and one with an extended timestamp
+    (its odd second only that field can hold)."""
+    with zipfile.ZipFile(path, 'w') as archive:
+        archive.writestr(zipfile.ZipInfo('times/dos.txt', (2021, 3, 4, 5, 6, 8)), b'dos\n')
+        extended = zipfile.ZipInfo('times/extended.txt', (2020, 9, 13, 12, 26, 40))
+        extended.extra = struct.pack('<HHBI', 0x5455, 5, 1, 1600000001)
+        archive.writestr(extended, b'extended\n')
+    return path
+
+
 def setUpModule():
-    global work, runtime, package, jars
+    global work, runtime, package, jars, lib_entries
     work = Path(tempfile.mkdtemp(prefix='qov-compat-test-'))
     runtime = Runtime(JAVAC, shared=[work])
     sources = APPS / 'compatibility'
     base = files_under(runtime.compile(sources / 'base', work / 'base'))
     nine = files_under(runtime.compile(sources / 'v9', work / 'v9'))
     classes = files_under(runtime.compile(sources / 'src', work / 'classes', '-cp', work / 'base'))
+    lib_entries = {'META-INF/MANIFEST.MF': LIB_MANIFEST.encode(), 'META-INF/services/compat.Service': b'compat.lib.Lib\n',
+                   **{n: d for n, d in classes.items() if n.startswith('compat/lib/')}}
     jars = [
         write_jar(work / 'app.jar', {'META-INF/MANIFEST.MF': MANIFEST.encode(), 'compat/data.txt': b'data\n',
                                      'compat/sibling.txt': b'sibling\n',
                                      **{n: d for n, d in classes.items() if not n.startswith('compat/lib/')}}),
-        write_jar(work / 'lib.jar', {'META-INF/MANIFEST.MF': LIB_MANIFEST.encode(),
-                                     'META-INF/services/compat.Service': b'compat.lib.Lib\n',
-                                     **{n: d for n, d in classes.items() if n.startswith('compat/lib/')}}),
+        write_jar(work / 'lib.jar', lib_entries),
         write_jar(work / 'multi.jar', {'META-INF/MANIFEST.MF': MR_MANIFEST.encode(), 'compat/mr/which.txt': b'base\n',
                                        'META-INF/versions/9/compat/mr/which.txt': b'nine\n', **base,
                                        **{f'META-INF/versions/9/{n}': d for n, d in nine.items()}}),
         write_jar(work / 'web.jar', {'static/': b'', 'static/index.html': b'<p>index</p>\n'}),
+        write_timed_jar(work / 'times.jar'),
     ]
     package = runtime.package(QOV_PACK, LAUNCHER, work / 'compat', jars[0], 'compat.Main',
                               *(option for jar in jars[1:] for option in ('--lib', jar)))
@@ -65,6 +80,7 @@ class Compatibility(unittest.TestCase):
         return results
 
     def test_same_output_and_status(self):
+        lib = lib_entries['compat/lib/Lib.class']
         # (what, the lines both must print)
         cases = [
             # Both sides run on the runtime named, not on one the machine happens to have.
@@ -80,6 +96,15 @@ class Compatibility(unittest.TestCase):
                               ['class: base', 'resource: base']),
             ('directories', ['static: true', 'static/: true', 'static/index.html: <p>index</p>',
                              'index relative to the folder: <p>index</p>', 'no such folder: null']),
+            ('jar-files', ['entry name: compat/lib/Lib.class',
+                           f'jar entry: compat/lib/Lib.class {len(lib)} {zlib.crc32(lib):x}',
+                           'jar file URL ends: lib.jar',
+                           f'entries: [{", ".join(lib_entries)}] {len(lib_entries)} {len(lib_entries)}',
+                           'manifest: lib spec', 'service: compat.lib.Lib', 'missing entry: null',
+                           f'root: null {len(lib_entries)}',
+                           'DOS time: 2021-03-04 05:06:08 2021-03-04 05:06:08',
+                           'extended time: 1600000001000 1600000001000']),
+            ('loader-jars', ['jars: [app.jar, lib.jar, multi.jar, times.jar, web.jar]']),
             ('system-loader', ['system loader loads the application: true', 'system resource: data',
                                "service: the library's service",
                                'handler saw: through a handler named in the configuration']),

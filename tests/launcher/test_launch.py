@@ -121,7 +121,7 @@ class Launch(LaunchAssertions, unittest.TestCase):
         # (what, main class, packager options, arguments, trace level, trace lines expected in this order)
         cases = [
             ('versions read and compared', 'probe.Ending', ['--minjre', '1.6', '--min-java', '11'], ['return'], '1', [
-                re.compile(r'qov: archive .*/app\.bin opened in [\d.]+ ms: entries 4, nested archives 1 .*'),
+                re.compile(r'qov: archive .*/app\.bin opened in [\d.]+ ms: entries 7, nested archives 1 .*'),
                 re.compile(r'qov: runtime s: .*/libjvm\.so: found'), re.compile(r'qov: runtime .*: loaded'),
                 'qov: VM option -Xmx64m', 'qov: virtual machine created',
                 re.compile(r'qov: java\.vm\.version "[^"]+" read as \d+\.\d+, minjre 1\.6: enough'),

@@ -90,20 +90,19 @@ class SingleFile(LaunchAssertions, unittest.TestCase):
 
     def test_resources(self):
         self.check('resources', [
-            'blob: qov:/libs/util.jar!/data/blob.bin',
+            f'blob: jar:file:{app}!/libs/util.jar!/data/blob.bin',
             f'blob read twice: {digest(BLOB)}, {digest(BLOB)}',
-            'properties: qov:/config/app.properties',
+            f'properties: jar:file:{app}!/config/app.properties',
             f'properties read twice: {digest(PROPERTIES)}, {digest(PROPERTIES)}',
-            'main jar resource: qov:/main.jar!/app/main.txt',
+            f'main jar resource: jar:file:{app}!/main.jar!/app/main.txt',
             'missing resource: null',
-            'found: qov:/shared/list.txt top',
-            'found: qov:/libs/more.jar!/shared/list.txt more',
-            'found: qov:/libs/util.jar!/shared/list.txt util',
+            # The top-level entry is the parent's to list, once.
+            f'found: jar:file:{app}!/libs/more.jar!/shared/list.txt more',
+            f'found: jar:file:{app}!/libs/util.jar!/shared/list.txt util',
             'found nowhere: 0',
-            f'listed: jar:file:{app}!/shared/list.txt top',  # the parent's answer comes first
-            'listed: qov:/shared/list.txt top',
-            'listed: qov:/libs/more.jar!/shared/list.txt more',
-            'listed: qov:/libs/util.jar!/shared/list.txt util',
+            f'listed: jar:file:{app}!/shared/list.txt top',
+            f'listed: jar:file:{app}!/libs/more.jar!/shared/list.txt more',
+            f'listed: jar:file:{app}!/libs/util.jar!/shared/list.txt util',
             f'by hand QOV:config/app.properties: {digest(PROPERTIES)}',
             f'by hand qov:libs/util.jar!data/blob.bin: {digest(BLOB)}',
             f'by hand qov:libs\\util.jar!data\\blob.bin: {digest(BLOB)}',  # as URLs were written before

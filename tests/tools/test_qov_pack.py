@@ -26,9 +26,8 @@ from launcher_fixtures import compile_java, environment, files_under, run as lau
 from windows_image import COMMON_CONTROLS, WINDOWS_7_TO_11, archive_start, check_layout, manifest_settings, \
     manifest_text, resources, small_image  # noqa: E402
 
-QOV_PACK, JAR, CLASS_DIR, APP_JAR, LIB_JAR, LAUNCHER, JAVAC, JAVA = sys.argv[1:9]
-SUPPORT_CLASSES = ['com/morvelan/qov/ToluvanClassLoader.class', 'com/morvelan/qov/Handler.class',
-                   'com/morvelan/qov/Handler$1.class']
+QOV_PACK, JAR, CLASS_DIR, APP_JAR, LIB_JAR, LAUNCHER, JAVAC, JAVA, CLASS_NAMES = sys.argv[1:10]
+SUPPORT_CLASSES = [f'{name}.class' for name in CLASS_NAMES.split(';')]  # in the order the build lists them
 MAIN_CLASS = 'com.example.hello.Main'
 # A stand-in launcher image holding ZIP signatures of its own, even an end
 # record: readers must go by the archive's last end record and its offsets.
@@ -146,9 +145,10 @@ class Packaging(PackageTest):
                                       e['attributes']), (20, 20, 0, 0, 0, (0, 0, 0)), e['name'])
                     self.assertEqual(e['method'], jar_method if e['name'].endswith('.jar') else 8, e['name'])
                 self.assertEqual(entries[0]['content'], Path(APP_JAR).read_bytes())
-                self.assertEqual({e['name']: e['content'] for e in entries[1:4]}, classes)
+                after_classes = 1 + len(SUPPORT_CLASSES)
+                self.assertEqual({e['name']: e['content'] for e in entries[1:after_classes]}, classes)
                 if libraries:
-                    self.assertEqual(entries[4]['content'], Path(LIB_JAR).read_bytes())
+                    self.assertEqual(entries[after_classes]['content'], Path(LIB_JAR).read_bytes())
 
                 # The JDK's reader and Python's accept the leading image alike.
                 listed = subprocess.run([JAR, 'tf', package], capture_output=True, text=True, check=True).stdout
@@ -210,7 +210,8 @@ class Packaging(PackageTest):
                 entry = f'com/morvelan/qov/splash.{extension}'
                 self.assertEqual([e['name'] for e in entries], ['hello.jar', *SUPPORT_CLASSES, entry,
                                                                  'libs/greeting.jar'])
-                self.assertEqual((entries[4]['method'], entries[4]['content']), (0, image.read_bytes()))
+                splash = entries[1 + len(SUPPORT_CLASSES)]
+                self.assertEqual((splash['method'], splash['content']), (0, image.read_bytes()))
                 self.assertEqual(comment, f'mainclass {MAIN_CLASS}\r\noption -Xmx64m\r\nsplash {entry}\r\n'.encode())
                 listing = run('--list', package).stdout.splitlines()
                 self.assertIn(f'  splash {entry}', listing)
@@ -605,4 +606,4 @@ class PackagedLikeJavaJar(PackageTest):
 
 
 if __name__ == '__main__':
-    unittest.main(argv=sys.argv[:1] + sys.argv[9:], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[10:], verbosity=2)

@@ -3,7 +3,9 @@ package com.morvelan.qov;
 import java.io.ByteArrayInputStream;
 import java.io.File;
 import java.io.IOException;
+import java.io.InputStream;
 import java.net.URL;
+import java.net.URLClassLoader;
 import java.security.CodeSource;
 import java.security.ProtectionDomain;
 import java.security.cert.Certificate;
@@ -21,12 +23,17 @@ import java.util.jar.Manifest;
  * no native library is loaded. The launcher makes it the system class loader, so libraries that
  * load through that one see the application too.
  *
- * <p>Classes get the protection domain of the jar they come from, whose code
- * source is the executable, and their packages are defined from that jar's
- * manifest, as a jar on the class path gives them.
+ * <p>It is a URLClassLoader whose URLs are the nested jars' roots, so
+ * libraries that walk the loader chain for jars find them; lookups go
+ * through the package's index all the same. URLs added later are searched
+ * after the package.
+ *
+ * <p>Classes get the protection domain of the jar they come from and their
+ * packages are defined from that jar's manifest, as a jar on the class path
+ * gives them.
  */
 @SuppressWarnings({"rawtypes", "unchecked"})  // the class file carries no generic signatures
-public class ToluvanClassLoader extends ClassLoader {
+public class ToluvanClassLoader extends URLClassLoader {
   // Registered as parallel capable where the runtime has the facility (Java
   // 7 on), so threads loading different classes do not wait for each other.
   // An older runtime fails the call when it is made, and loads serially.
@@ -45,22 +52,28 @@ public class ToluvanClassLoader extends ClassLoader {
   private Object[] domains = new Object[8];
   private Object[] manifests = new Object[8];
   private static final Object NO_MANIFEST = new Object();
-  private CodeSource codeSource;
+  private CodeSource executableSource;
+  private URL[] jarRoots;  // guarded by this
+  private volatile boolean urlsAdded;
+  private volatile Boolean parentServesExecutable;
   // The packages defined so far, by name. Guarded by itself.
   private final HashMap packages = new HashMap();
 
   public ToluvanClassLoader() {
-    super();
+    super(new URL[0]);
   }
 
   /** The form the runtime asks for when the loader is the system class loader. */
   public ToluvanClassLoader(ClassLoader parent) {
-    super(parent);
+    super(new URL[0], parent);
   }
 
   protected Class findClass(String name) throws ClassNotFoundException {
     long location = locate(name.replace('.', '/').concat(".class"), false);
     if (location < 0) {
+      if (urlsAdded) {
+        return super.findClass(name);
+      }
       throw new ClassNotFoundException(name);
     }
     byte[] bytes;
@@ -74,21 +87,84 @@ public class ToluvanClassLoader extends ClassLoader {
     return defineClass(name, bytes, 0, bytes.length, domainOf(archive));
   }
 
-  protected URL findResource(String name) {
+  public URL findResource(String name) {
     long location = locate(name, true);
-    return location < 0 ? null : urlOf(name, location);
+    if (location < 0) {
+      return urlsAdded ? super.findResource(name) : null;
+    }
+    return urlOf(name, location);
   }
 
-  protected Enumeration findResources(String name) {
+  public Enumeration findResources(String name) throws IOException {
     long[] locations = locateAll(name);
     Vector urls = new Vector(locations.length);
     for (int i = 0; i < locations.length; i++) {
+      if ((locations[i] >>> 32) == 0 && parentServesExecutable()) {
+        continue;  // the parent lists it, under the same URL
+      }
       URL url = urlOf(name, locations[i]);
       if (url != null) {
         urls.addElement(url);
       }
     }
+    if (urlsAdded) {
+      for (Enumeration added = super.findResources(name); added.hasMoreElements();) {
+        urls.addElement(added.nextElement());
+      }
+    }
     return urls.elements();
+  }
+
+  // Whether the parent has the executable on its class path, and so
+  // answers for the entries of the executable's own archive.
+  private boolean parentServesExecutable() {
+    if (parentServesExecutable == null) {
+      ClassLoader parent = getParent();
+      parentServesExecutable = Boolean.valueOf(
+          parent != null && parent.getResource("com/morvelan/qov/ToluvanClassLoader.class") != null);
+    }
+    return parentServesExecutable.booleanValue();
+  }
+
+  // As ClassLoader reads a resource: URLClassLoader's own way would open the
+  // jar file of every resource read.
+  public InputStream getResourceAsStream(String name) {
+    URL url = getResource(name);
+    try {
+      return url == null ? null : url.openStream();
+    } catch (IOException unreadable) {
+      return null;
+    }
+  }
+
+  /** The nested jars' roots in search order, then the URLs added. */
+  public URL[] getURLs() {
+    URL[] roots = jarRoots();
+    URL[] added = super.getURLs();
+    URL[] all = new URL[roots.length + added.length];
+    System.arraycopy(roots, 0, all, 0, roots.length);
+    System.arraycopy(added, 0, all, roots.length, added.length);
+    return all;
+  }
+
+  protected void addURL(URL url) {
+    super.addURL(url);
+    urlsAdded = true;
+  }
+
+  private synchronized URL[] jarRoots() {
+    if (jarRoots == null) {
+      int count = archiveCount();
+      Vector roots = new Vector(count);
+      for (int archive = 1; archive < count; archive++) {
+        String path = archivePath(archive);
+        if (path != null) {
+          roots.addElement(JarHandler.urlOf(path + "!"));
+        }
+      }
+      jarRoots = (URL[]) roots.toArray(new URL[roots.size()]);
+    }
+    return jarRoots;
   }
 
   // A directory found for a name without the '/' goes by that name, as a
@@ -98,7 +174,7 @@ public class ToluvanClassLoader extends ClassLoader {
     if (path.endsWith("/") && !name.endsWith("/")) {
       path = path.substring(0, path.length() - 1);
     }
-    return Handler.urlOf(path);
+    return JarHandler.urlOf(path);
   }
 
   // Defines the package of a class before its first class, with the
@@ -161,18 +237,37 @@ public class ToluvanClassLoader extends ClassLoader {
     return manifests[archive] == NO_MANIFEST ? null : (Manifest) manifests[archive];
   }
 
-  // One domain per archive, all with the executable as their code source.
+  // One domain per archive, with the executable as its code source: the
+  // application finds its install folder from it, and libraries take it for
+  // a plain file. A library jar that is an agent (its manifest names an
+  // agent class) has its own root URL instead: agents attach to their VM by
+  // loading the jar their code source names, which the executable is not;
+  // given no plain file, they write a jar of their own.
   private synchronized ProtectionDomain domainOf(int archive) {
     if (archive >= domains.length) {
       domains = grow(domains, archive);
     }
     if (domains[archive] == null) {
-      if (codeSource == null) {
-        codeSource = new CodeSource(executableUrl(), (Certificate[]) null);
+      String path = archivePath(archive);
+      boolean library = path != null && (path.indexOf('/') >= 0 || path.indexOf('!') >= 0);
+      CodeSource source;
+      if (library && isAgent(manifestOf(archive))) {
+        source = new CodeSource(JarHandler.urlOf(path + "!"), (Certificate[]) null);
+      } else {
+        if (executableSource == null) {
+          executableSource = new CodeSource(executableUrl(), (Certificate[]) null);
+        }
+        source = executableSource;
       }
-      domains[archive] = new ProtectionDomain(codeSource, null, this, null);
+      domains[archive] = new ProtectionDomain(source, null, this, null);
     }
     return (ProtectionDomain) domains[archive];
+  }
+
+  private static boolean isAgent(Manifest manifest) {
+    Attributes main = manifest == null ? null : manifest.getMainAttributes();
+    return main != null && (main.getValue("Premain-Class") != null || main.getValue("Agent-Class") != null
+        || main.getValue("Launcher-Agent-Class") != null);
   }
 
   private static Object[] grow(Object[] array, int index) {
@@ -213,4 +308,22 @@ public class ToluvanClassLoader extends ClassLoader {
 
   /** The bytes of the archive's own META-INF/MANIFEST.MF, or null. */
   static native byte[] manifestBytes(int archive);
+
+  /** The number of the archive that nested archive names ("libs/util.jar", "a.jar!b.jar") lead to; 0 for ""; -1 for none. */
+  static native int archiveNumber(String path);
+
+  /** Opens every archive; how many there are, the executable's own included. */
+  static native int archiveCount();
+
+  /** The nested archive names leading to an archive opened so far ("" for the executable's own), or null. */
+  static native String archivePath(int archive);
+
+  /** Every entry of an archive opened so far, as stored. */
+  static native long[] entriesOf(int archive);
+
+  /** What the archive records of the entry: size, compressed size, CRC-32, method, DOS date and time. */
+  static native long[] factsOf(long location);
+
+  /** The entry's extra field, or null for none. */
+  static native byte[] extraOf(long location);
 }

@@ -4,9 +4,19 @@ import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.File;
 import java.io.InputStream;
+import java.net.JarURLConnection;
 import java.net.URL;
+import java.net.URLClassLoader;
 import java.net.URLConnection;
+import java.text.SimpleDateFormat;
+import java.util.ArrayList;
+import java.util.Enumeration;
+import java.util.List;
 import java.util.ServiceLoader;
+import java.util.Set;
+import java.util.TreeSet;
+import java.util.jar.JarEntry;
+import java.util.jar.JarFile;
 import java.util.logging.LogManager;
 import java.util.logging.Logger;
 
@@ -26,6 +36,8 @@ public class Main {
       case "packages": packages(); break;
       case "multi-release": multiRelease(); break;
       case "directories": directories(); break;
+      case "jar-files": jarFiles(); break;
+      case "loader-jars": loaderJars(); break;
       case "system-loader": systemLoader(); break;
       case "runtime": print("java.home", System.getProperty("java.home")); break;
       case "static-init": System.out.println(BadInit.VALUE); break;
@@ -89,6 +101,54 @@ public class Main {
     print("no such folder", loader.getResource("nothing/"));
   }
 
+  // What libraries that look inside their jars see: the connection, its jar
+  // file and its entries, with their own sizes, CRC-32s and times.
+  static void jarFiles() throws Exception {
+    URL url = Lib.class.getResource("Lib.class");
+    JarURLConnection connection = (JarURLConnection) url.openConnection();
+    print("entry name", connection.getEntryName());
+    JarEntry entry = connection.getJarEntry();
+    print("jar entry", entry.getName() + " " + entry.getSize() + " " + Long.toHexString(entry.getCrc()));
+    print("jar file URL ends", connection.getJarFileURL().getPath().replaceAll(".*/", ""));
+    JarFile jar = connection.getJarFile();
+    List<String> names = new ArrayList<>();
+    for (Enumeration<JarEntry> e = jar.entries(); e.hasMoreElements();) {
+      names.add(e.nextElement().getName());
+    }
+    print("entries", names + " " + jar.size() + " " + jar.stream().count());
+    print("manifest", jar.getManifest().getMainAttributes().getValue("Specification-Title"));
+    print("service", text(jar.getInputStream(jar.getEntry("META-INF/services/compat.Service"))));
+    print("missing entry", jar.getEntry("compat/lib/Missing.class"));
+    JarURLConnection root = (JarURLConnection) new URL(url, "/").openConnection();
+    print("root", root.getEntryName() + " " + root.getJarFile().size());
+    // A DOS time is local time; an extended timestamp counts from the epoch.
+    SimpleDateFormat local = new SimpleDateFormat("yyyy-MM-dd HH:mm:ss");
+    JarURLConnection dos = (JarURLConnection) Main.class.getResource("/times/dos.txt").openConnection();
+    print("DOS time", local.format(dos.getJarEntry().getTime()) + " "
+        + local.format(dos.getJarFile().getEntry("times/dos.txt").getTime()));
+    JarURLConnection extended = (JarURLConnection) Main.class.getResource("/times/extended.txt").openConnection();
+    print("extended time", extended.getJarEntry().getTime() + " "
+        + extended.getJarFile().getEntry("times/extended.txt").getTime());
+  }
+
+  // The jars a container finds: those of the URL class loaders in the chain,
+  // then those of the class path.
+  static void loaderJars() throws Exception {
+    Set<String> jars = new TreeSet<>();
+    for (ClassLoader loader = ClassLoader.getSystemClassLoader(); loader != null; loader = loader.getParent()) {
+      if (loader instanceof URLClassLoader) {
+        for (URL url : ((URLClassLoader) loader).getURLs()) {
+          jars.add(url.getPath().replaceAll("!/$", "").replaceAll(".*/", ""));
+        }
+      }
+    }
+    for (String path : System.getProperty("java.class.path").split(File.pathSeparator)) {
+      jars.add(new File(path).getName());
+    }
+    jars.removeIf(name -> !name.matches("(app|lib|multi|web|times)\\.jar"));  // not the runtime's own
+    print("jars", jars);
+  }
+
   static void systemLoader() throws Exception {
     ClassLoader system = ClassLoader.getSystemClassLoader();
     print("system loader loads the application", system.loadClass("compat.Helper") == Helper.class);
@@ -103,7 +163,11 @@ public class Main {
   }
 
   static String text(URL url) throws Exception {
-    try (InputStream in = url.openStream()) {
+    return text(url.openStream());
+  }
+
+  static String text(InputStream stream) throws Exception {
+    try (InputStream in = stream) {
       ByteArrayOutputStream out = new ByteArrayOutputStream();
       byte[] chunk = new byte[512];
       for (int n; (n = in.read(chunk)) > 0;) out.write(chunk, 0, n);

@@ -63,7 +63,7 @@ public class Stress {
               }
             }
             int listed = Collections.list(loader.getResources("shared/list.txt")).size();
-            if (listed != 4) {
+            if (listed != 3) {
               problems.add("shared/list.txt listed " + listed + " times");
             }
             rounds[index]++;
