@@ -105,6 +105,7 @@ class Compatibility(unittest.TestCase):
                            'DOS time: 2021-03-04 05:06:08 2021-03-04 05:06:08',
                            'extended time: 1600000001000 1600000001000']),
             ('loader-jars', ['jars: [app.jar, lib.jar, multi.jar, times.jar, web.jar]']),
+            ('url-factory', ['resource: data', 'parsed from text: data', 'custom scheme: custom']),
             ('system-loader', ['system loader loads the application: true', 'system resource: data',
                                "service: the library's service",
                                'handler saw: through a handler named in the configuration']),

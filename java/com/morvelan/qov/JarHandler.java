@@ -30,10 +30,11 @@ public class JarHandler extends URLStreamHandler {
   // Characters kept as they are in a URL's path; every other is %-escaped.
   private static final String KEPT = "-_.~*'();:@&=+$,/";
   private static final char[] HEX = "0123456789ABCDEF".toCharArray();
+  // "file:/opt/app/app": the executable's URL, inside every URL of the package.
+  private static final String EXECUTABLE = fileUrlOf(System.getProperty("qov.app.path"));
   // The handler that the loader's URLs carry.
   static final JarHandler SHARED = new JarHandler();
 
-  private static String executablePrefix;  // "jar:file:/opt/app/app!/", guarded by the class
   private static URL runtimeContext;        // a URL made by the runtime's jar handler, guarded by the class
   private static boolean seekingRuntimeContext;
 
@@ -44,22 +45,18 @@ public class JarHandler extends URLStreamHandler {
   /** The URL of the package entry at path ("libs/util.jar!org/example/app.properties"). */
   static URL urlOf(String path) {
     try {
-      return new URL("jar", "", -1, prefix().substring("jar:".length()) + escape(path, true), SHARED);
+      return new URL("jar", "", -1, EXECUTABLE + "!/" + escape(path, true), SHARED);
     } catch (MalformedURLException unexpected) {
       return null;
     }
   }
 
-  /** The executable's file: URL text as its jar URLs begin with it. */
-  static synchronized String prefix() {
-    if (executablePrefix == null) {
-      String path = System.getProperty("qov.app.path");
-      String absolute = path == null ? "" : new File(path).getAbsolutePath().replace(File.separatorChar, '/');
-      // A Windows path gets a '/' before its drive; a UNC path keeps its "//" inside the path, as File.toURI writes it.
-      String root = absolute.startsWith("//") ? "//" : absolute.startsWith("/") ? "" : "/";
-      executablePrefix = "jar:file:" + root + escape(absolute, false) + "!/";
-    }
-    return executablePrefix;
+  // A Windows path gets a '/' before its drive; a UNC path keeps its "//"
+  // inside the path, as File.toURI writes it.
+  private static String fileUrlOf(String executable) {
+    String path = executable == null ? "" : new File(executable).getAbsolutePath().replace(File.separatorChar, '/');
+    String root = path.startsWith("//") ? "//" : path.startsWith("/") ? "" : "/";
+    return "file:" + root + escape(path, false);
   }
 
   protected URLConnection openConnection(URL url) throws IOException {
@@ -102,8 +99,7 @@ public class JarHandler extends URLStreamHandler {
   // Whether a jar URL's inner URL names the executable: as this class
   // writes it, or any other spelling of the same file.
   private static boolean isExecutable(String inner) {
-    String prefix = prefix();
-    if (prefix.length() == inner.length() + "jar:!/".length() && prefix.startsWith(inner, "jar:".length())) {
+    if (inner.equals(EXECUTABLE)) {
       return true;
     }
     String own = System.getProperty("qov.app.path");

@@ -152,6 +152,13 @@ public class ToluvanClassLoader extends URLClassLoader {
     urlsAdded = true;
   }
 
+  // Instrumentation.appendToSystemClassLoaderSearch comes here, by this
+  // name, when this loader is the system class loader: agents that attach
+  // to the running VM add their jars so.
+  private void appendToClassPathForInstrumentation(String path) throws IOException {
+    addURL(new File(path).toURI().toURL());
+  }
+
   private synchronized URL[] jarRoots() {
     if (jarRoots == null) {
       int count = archiveCount();

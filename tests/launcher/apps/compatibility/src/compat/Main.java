@@ -8,6 +8,7 @@ import java.net.JarURLConnection;
 import java.net.URL;
 import java.net.URLClassLoader;
 import java.net.URLConnection;
+import java.net.URLStreamHandler;
 import java.text.SimpleDateFormat;
 import java.util.ArrayList;
 import java.util.Enumeration;
@@ -38,6 +39,7 @@ public class Main {
       case "directories": directories(); break;
       case "jar-files": jarFiles(); break;
       case "loader-jars": loaderJars(); break;
+      case "url-factory": urlFactory(); break;
       case "system-loader": systemLoader(); break;
       case "runtime": print("java.home", System.getProperty("java.home")); break;
       case "static-init": System.out.println(BadInit.VALUE); break;
@@ -147,6 +149,19 @@ public class Main {
     }
     jars.removeIf(name -> !name.matches("(app|lib|multi|web|times)\\.jar"));  // not the runtime's own
     print("jars", jars);
+  }
+
+  // An application's own factory of stream handlers, making one for a scheme of its own.
+  static void urlFactory() throws Exception {
+    URL.setURLStreamHandlerFactory(scheme -> !"custom".equals(scheme) ? null : new URLStreamHandler() {
+      protected URLConnection openConnection(URL url) {
+        throw new UnsupportedOperationException();
+      }
+    });
+    URL url = Main.class.getResource("data.txt");
+    print("resource", text(url));
+    print("parsed from text", text(new URL(url.toString())));
+    print("custom scheme", new URL("custom:x").getProtocol());
   }
 
   static void systemLoader() throws Exception {
