@@ -34,13 +34,30 @@ def tearDownModule():
     shutil.rmtree(work)
 
 
+def share(*names):
+    return [SHARE / f'{name}.jar' for name in names]
+
+
+def app_jar(name, *classpath):
+    """The application in apps/NAME compiled against classpath into NAME.jar,
+    with the other files beside its sources."""
+    classes = runtime.compile(APPS / name, work / f'{name}-classes', '-cp', ':'.join(map(str, classpath)))
+    resources = {path: data for path, data in files_under(APPS / name).items() if not path.endswith('.java')}
+    return write_jar(work / f'{name}.jar', {**files_under(classes), **resources})
+
+
+def stderr_tail(how, result, lines=30):
+    return f'{how} standard error, last lines:\n' + '\n'.join(
+        result.stderr.decode(errors='replace').splitlines()[-lines:])
+
+
 class RealPrograms(unittest.TestCase):
     def compare(self, name, main_jar, main_class, libraries, args, inputs):
         """Runs the program both ways, each in a fresh folder holding inputs;
         returns the files each run left there."""
         package = runtime.package(QOV_PACK, LAUNCHER, work / name, main_jar, main_class,
                                   *(option for jar in libraries for option in ('--lib', jar)))
-        runs = []
+        runs, errors = [], []
         for how, command in [('packaged', [package]),
                              ('java', runtime.java('-cp', ':'.join(map(str, [main_jar, *libraries])), main_class))]:
             folder = work / f'{name}-{how}'
@@ -49,23 +66,20 @@ class RealPrograms(unittest.TestCase):
                 (folder / file).write_text(text)
             result = runtime.run([*command, *args], cwd=folder, timeout=300)
             runs.append((result.returncode, result.stdout.decode(), files_under(folder)))
-        self.assertEqual(runs[0], runs[1])
-        self.assertEqual(runs[0][0], 0, runs[0][1])
+            errors.append(stderr_tail(how, result))
+        self.assertEqual(runs[0], runs[1], '\n'.join(errors))
+        self.assertEqual(runs[0][0], 0, '\n'.join([runs[0][1], *errors]))
         return runs[0][2]
 
     def test_antlr_generates_a_parser(self):
-        jars = [SHARE / f'{name}.jar' for name in ('antlr4', 'stringtemplate4', 'antlr4-runtime', 'antlr3-runtime',
-                                                 'treelayout')]
+        jars = share('antlr4', 'stringtemplate4', 'antlr4-runtime', 'antlr3-runtime', 'treelayout')
         files = self.compare('antlr', jars[0], 'org.antlr.v4.Tool', jars[1:], ['-o', 'out', 'Hello.g4'],
                              {'Hello.g4': GRAMMAR})
         self.assertIn('out/HelloParser.java', files)
 
     def test_an_application_logs_through_log4j(self):
-        api, core = SHARE / 'log4j-api.jar', SHARE / 'log4j-core.jar'
-        classes = work / 'log4j-classes'
-        runtime.compile(APPS / 'log4j', classes, '-cp', api)
-        app = write_jar(work / 'log4j-app.jar', {**files_under(classes),
-                                                 'log4j2.xml': (APPS / 'log4j/log4j2.xml').read_bytes()})
+        api, core = share('log4j-api', 'log4j-core')
+        app = app_jar('log4j', api)
         files = self.compare('log4j', app, 'demo.App', [api, core], ['one'], {})
         self.assertEqual(files['app.log'], b'INFO hello from log4j\nWARN 1 arguments\n')
 
