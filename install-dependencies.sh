@@ -20,7 +20,9 @@ packages=(cmake ninja-build g++ zlib1g-dev googletest libbenchmark-dev "$jdk" py
 if [ "${1:-all}" = all ]; then
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
              clang libclang-rt-dev libguava-java libcommons-lang3-java libcommons-io-java
-             antlr4 liblog4j2-java libjsonp-java icoutils unzip xvfb xauth xdotool debootstrap "$jre" imagemagick osslsigncode)
+             antlr4 liblog4j2-java libjsonp-java libspring-core-java libreflections-java libtomcat9-java
+             libtaglibs-standard-impl-java ant libclojure-java libbyte-buddy-java
+             icoutils unzip xvfb xauth xdotool debootstrap "$jre" imagemagick osslsigncode)
 fi
 
 missing=()

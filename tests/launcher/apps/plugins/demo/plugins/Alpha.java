@@ -1,0 +1,4 @@
+package demo.plugins;
+
+public class Alpha implements Plugin {
+}

@@ -1,0 +1,5 @@
+package demo.plugins;
+
+/** What the scanners look for. */
+public interface Plugin {
+}
