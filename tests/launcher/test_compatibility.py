@@ -85,7 +85,7 @@ class Compatibility(unittest.TestCase):
         cases = [
             # Both sides run on the runtime named, not on one the machine happens to have.
             ('runtime', [f'java.home: {runtime.java_home}']),
-            ('urls', ['parsed back equal: true', 'URI round trip: true', 'sibling: sibling', 'sibling by ..: sibling',
+            ('urls', ['parsed back equal: true', 'parsed back reads: data', 'URI round trip: true', 'sibling: sibling', 'sibling by ..: sibling',
                       'missing: java.io.FileNotFoundException', 'length: 5', 'modified: true', 'content: data']),
             ('code-source', ['code source is a file: true', 'library code source is a file: true',
                              'same domain for one jar: true', 'class loader of the domain: true']),

@@ -58,6 +58,7 @@ public class Main {
   static void urls() throws Exception {
     URL url = Main.class.getResource("data.txt");
     print("parsed back equal", new URL(url.toString()).equals(url));
+    print("parsed back reads", text(new URL(url.toString())));
     print("URI round trip", url.toURI().toURL().equals(url));
     print("sibling", text(new URL(url, "sibling.txt")));
     print("sibling by ..", text(new URL(url, "../compat/sibling.txt")));
