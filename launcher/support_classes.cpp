@@ -12,7 +12,7 @@ namespace {
 
 constexpr char kHandlerPackages[] = "-Djava.protocol.handler.pkgs=";
 constexpr char kSystemClassLoaderOption[] = "-Djava.system.class.loader=";
-// The runtime looks for the handler of scheme "qov" as PREFIX.qov.Handler.
+// The runtime looks for the handler of a scheme ("jar", "qov") as PREFIX.SCHEME.Handler.
 constexpr char kHandlerPrefix[] = "com.morvelan";
 constexpr char kLoaderClass[] = "com.morvelan.qov.ToluvanClassLoader";
 // Where the support classes lie in the executable's own archive, in the
