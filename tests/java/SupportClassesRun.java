@@ -2,6 +2,7 @@ import java.io.File;
 import java.io.FileOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
+import java.lang.reflect.InvocationTargetException;
 import java.net.MalformedURLException;
 import java.net.URL;
 import java.net.URLConnection;
@@ -82,7 +83,7 @@ public class SupportClassesRun {
     expectUnboundNative(connection::getInputStream, "getInputStream");
 
     // This JVM names no handler packages: new URL(text) gets the runtime's own jar handler.
-    URLStreamHandler jar = (URLStreamHandler) Class.forName("com.morvelan.jar.Handler")
+    URLStreamHandler jar = (URLStreamHandler) Class.forName("com.morvelan.qov.JarHandler")
         .getConstructor().newInstance();
     String[] contexts = {"jar:file:/opt/app/app!/libs/util.jar!/org/example/app.properties",
                          "jar:file:/C:/Program%20Files/app/app.exe!/a/b/c.txt#ref", "jar:file:/x.jar!/"};
@@ -106,11 +107,20 @@ public class SupportClassesRun {
       out.write("on disk".getBytes("UTF-8"));
     }
     URL diskEntry = new URL(null, "jar:" + onDisk.toURI() + "!/a.txt", jar);
+    // The runtime makes the handler it finds by name only where it can hand jars on disk to its own.
+    Class<?> named = Class.forName("com.morvelan.jar.Handler");
     if ("jar".equals(ClassLoader.getSystemResource("com/morvelan/qov/JarHandler.class").getProtocol())) {
+      named.getConstructor().newInstance();
       try (InputStream in = diskEntry.openStream()) {
         check(new String(in.readAllBytes(), "UTF-8").equals("on disk"), "a jar on disk read by the runtime's handler");
       }
     } else {
+      try {
+        named.getConstructor().newInstance();
+        throw new AssertionError("a jar handler made with no handler of the runtime's to go to");
+      } catch (InvocationTargetException expected) {
+        check(expected.getCause() instanceof IllegalStateException, "the jar handler refuses to be made");
+      }
       try {
         diskEntry.openConnection();
         throw new AssertionError("a jar on disk opened with no handler of the runtime's to go to");

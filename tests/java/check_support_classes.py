@@ -50,8 +50,7 @@ CLASSES = {
         PARSE_URL: (PROTECTED, None),
     }),
     'com/morvelan/jar/Handler': (0x21, 'com/morvelan/qov/JarHandler', {
-        ('<init>', '()V'): (PUBLIC, ['aload_0', 'invokespecial Method com/morvelan/qov/JarHandler."<init>":()V',
-                                     'return']),
+        ('<init>', '()V'): (PUBLIC, None),
     }),
     'com/morvelan/qov/NestedJarConnection': (0x30, 'java/net/JarURLConnection', {
         ('getJarFile', '()Ljava/util/jar/JarFile;'): (PUBLIC, None),

@@ -121,6 +121,7 @@ class SingleFile(LaunchAssertions, unittest.TestCase):
             'entry "data/damaged.txt" does not match its CRC-32',
             'damaged class: java.lang.ClassNotFoundException: bad.Damaged, caused by java.io.IOException',
             'URL built from text: qov:/libs/util.jar!/shared/list.txt util',
+            'jar on disk: on disk',
         ])
 
     def test_any_folder_name_works(self):

@@ -10,5 +10,11 @@ import com.morvelan.qov.JarHandler;
 public class Handler extends JarHandler {
   public Handler() {
     super();
+    // Without a way to the runtime's own handler (the executable is not on
+    // its class path), the runtime keeps its handler for every jar URL: the
+    // package's own URLs carry the package's handler anyway.
+    if (!reachesRuntimeHandler()) {
+      throw new IllegalStateException("the runtime's jar handler is out of reach");
+    }
   }
 }

@@ -111,6 +111,15 @@ public class JarHandler extends URLStreamHandler {
     }
   }
 
+  /** Whether jar URLs that name no file of the package can go to the runtime's own handler. */
+  protected static boolean reachesRuntimeHandler() {
+    try {
+      return runtimeContext() != null;
+    } catch (IOException unreachable) {
+      return false;
+    }
+  }
+
   // A URL that the runtime's own jar handler made, found among the support
   // classes' resources, which the runtime serves from the executable on the
   // class path: URLs made in its context get that handler. Null when the

@@ -1,6 +1,8 @@
 package app;
 
 import java.io.ByteArrayOutputStream;
+import java.io.File;
+import java.io.FileOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.lang.reflect.Method;
@@ -11,6 +13,8 @@ import java.security.NoSuchAlgorithmException;
 import java.util.Collections;
 import java.util.Enumeration;
 import java.util.ServiceLoader;
+import java.util.jar.JarOutputStream;
+import java.util.zip.ZipEntry;
 
 /**
  * Lives in the main jar inside the executable and asks the class loader that
@@ -115,6 +119,17 @@ public class Main {
       print("URL built from text", url + " " + text(url));
     } catch (Throwable e) {
       print("URL built from text", e);
+    }
+    try {
+      File jar = File.createTempFile("on-disk", ".jar");
+      jar.deleteOnExit();
+      try (JarOutputStream out = new JarOutputStream(new FileOutputStream(jar))) {
+        out.putNextEntry(new ZipEntry("a.txt"));
+        out.write("on disk".getBytes("UTF-8"));
+      }
+      print("jar on disk", text(new URL("jar:" + jar.toURI() + "!/a.txt")));
+    } catch (Throwable e) {
+      print("jar on disk", e);
     }
   }
 
