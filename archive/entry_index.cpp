@@ -52,9 +52,14 @@ struct ComesBefore {
   }
 };
 
-// K of a name META-INF/versions/K/rest, written as Java writes it (no sign,
-// no leading zero), and where rest begins; 0 when the name is no such name.
-int32_t versionOf(std::string_view name, size_t& restStart) {
+}  // namespace
+
+int compareNames(const char* a, int32_t aLength, const char* b, int32_t bLength) {
+  if (aLength != bLength) return aLength - bLength;
+  return compareSameLength(a, b, aLength);
+}
+
+int32_t multiReleaseVersion(std::string_view name, size_t& restStart) {
   if (name.substr(0, kVersionsFolder.size()) != kVersionsFolder) return 0;
   size_t i = kVersionsFolder.size();
   if (i == name.size() || name[i] < '1' || name[i] > '9') return 0;
@@ -63,16 +68,9 @@ int32_t versionOf(std::string_view name, size_t& restStart) {
     if (version > 9999) return 0;
     version = version * 10 + (name[i] - '0');
   }
-  if (i + 1 >= name.size() || name[i] != '/') return 0;
+  if (version < kFirstVersion || i + 1 >= name.size() || name[i] != '/') return 0;
   restStart = i + 1;
   return version;
-}
-
-}  // namespace
-
-int compareNames(const char* a, int32_t aLength, const char* b, int32_t bLength) {
-  if (aLength != bLength) return aLength - bLength;
-  return compareSameLength(a, b, aLength);
 }
 
 void CEntryIndex::build(const CZipReader& reader, int32_t archive, int32_t release) {
@@ -84,8 +82,8 @@ void CEntryIndex::build(const CZipReader& reader, int32_t archive, int32_t relea
     m_pairs.append(&pair, 1);
     size_t rest = 0;
     const int32_t version =
-        release >= kFirstVersion ? versionOf(std::string_view(name.data(), size_t(name.length())), rest) : 0;
-    if (version >= kFirstVersion && version <= release) {
+        release >= kFirstVersion ? multiReleaseVersion(std::string_view(name.data(), size_t(name.length())), rest) : 0;
+    if (version != 0 && version <= release) {
       const Pair standIn{name.data() + rest, name.length() - int32_t(rest), i, version, archive};
       m_pairs.append(&standIn, 1);
     }

@@ -2,7 +2,9 @@
 // merged into one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "archive/zip_reader.h"
 #include "base/buffer.h"
@@ -14,6 +16,11 @@ namespace qov {
 // '/' ranked as '\' (the order packages have always been searched in). 0
 // means equal. Names compared here use '/' only, as the reader gives them.
 int compareNames(const char* a, int32_t aLength, const char* b, int32_t bLength);
+
+// K of a name META-INF/versions/K/rest, the version a multi-release jar
+// serves rest for (9 and up, written as Java writes it: no sign, no leading
+// zero), and where rest begins; 0 when the name is no such name.
+int32_t multiReleaseVersion(std::string_view name, size_t& restStart);
 
 class CEntryIndex {
 public:

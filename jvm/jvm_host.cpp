@@ -196,10 +196,12 @@ bool querySystemProperty(JNIEnv* env, const char* name, CTextBuffer& out) {
   return true;
 }
 
-int32_t CJvmHost::runMainClass(const char* className, int32_t argc, char** argv, bool& mainThrew) {
+int32_t CJvmHost::runMainClass(const char* className, MainLoader loader, int32_t argc, char** argv,
+                               bool& mainThrew) {
   JNIEnv* env = m_jniEnv;
   mainThrew = false;
-  jclass found = loadClassThroughLoader(className);
+  // FindClass on a thread that runs no Java code asks the system class loader.
+  jclass found = loader == MainLoader::Support ? loadClassThroughLoader(className) : nullptr;
   if (!found) found = findClassDirect(className);
   LocalRef cls(env, found);
   if (!found) {

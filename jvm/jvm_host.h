@@ -73,12 +73,15 @@ public:
   // it could not be asked. A property the VM does not have leaves out as it was.
   bool querySystemProperty(const char* name, CTextBuffer& out);
 
-  // Loads the main class through the support class loader (the system
-  // class loader when the runtime made it one), calls its main with the
-  // arguments and returns a launch status (0, 7 or 8). mainThrew tells
-  // whether an exception escaped main or the class's initialiser; it stays
-  // pending until shutdown.
-  int32_t runMainClass(const char* className, int32_t argc, char** argv, bool& mainThrew);
+  // Which loader the main class is asked of: the support class loader (the
+  // system class loader when the runtime made it one, else a new one), or
+  // the system class loader alone, the runtime's own.
+  enum class MainLoader { Support, System };
+  // Loads the main class through loader, calls its main with the arguments
+  // and returns a launch status (0, 7 or 8). mainThrew tells whether an
+  // exception escaped main or the class's initialiser; it stays pending
+  // until shutdown.
+  int32_t runMainClass(const char* className, MainLoader loader, int32_t argc, char** argv, bool& mainThrew);
   jclass loadClassThroughLoader(const char* className);
   jclass findClassDirect(const char* className);
   void installContextClassLoader(jobject loader);

@@ -62,6 +62,7 @@ struct MainThreadWork {
   int32_t argc;
   char** argv;
   bool dumpOnly;  // the run writes the runtime's base archive, as java -Xshare:dump
+  bool flat;      // the runtime's own loader serves the application: no support classes
 };
 
 // The application's main thread, as java makes it: creates the VM, checks
@@ -70,7 +71,9 @@ struct MainThreadWork {
 int runMainThread(void* work) {
   const MainThreadWork& w = *static_cast<MainThreadWork*>(work);
   int32_t launchStatus = w.host.createVm();
-  if (launchStatus == status::kSuccess && !w.config.executableOnClassPath()) defineSupportClasses(w.host, w.package);
+  if (launchStatus == status::kSuccess && !w.flat && !w.config.executableOnClassPath()) {
+    defineSupportClasses(w.host, w.package);
+  }
   MajorMinor vmVersion;
   MajorMinor required;
   for (const MinimumRule& rule : kMinimumRules) {
@@ -79,7 +82,8 @@ int runMainThread(void* work) {
   }
   bool mainThrew = false;
   if (launchStatus == status::kSuccess && !w.dumpOnly) {
-    launchStatus = w.host.runMainClass(w.config.getValue("mainclass", true).c_str(), w.argc, w.argv, mainThrew);
+    const CJvmHost::MainLoader loader = w.flat ? CJvmHost::MainLoader::System : CJvmHost::MainLoader::Support;
+    launchStatus = w.host.runMainClass(w.config.getValue("mainclass", true).c_str(), loader, w.argc, w.argv, mainThrew);
   }
   if (launchStatus != status::kSuccess) {
     reportLaunchFailure(launchStatus, vmVersion.major, vmVersion.minor, required.major, required.minor);
@@ -124,14 +128,22 @@ int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveMan
     return loadStatus;
   }
   showSplashScreen(config, host, runtime.library);
-  addSupportClassOptions(host, config.getApplicationPath(), config.executableOnClassPath());
+  const bool flat = config.flatLayout();
+  if (!flat) {
+    addSupportClassOptions(host, config.getApplicationPath(), config.executableOnClassPath());
+  } else if (config.executableOnClassPath()) {
+    trace(1, "layout flat: the runtime's own class loader serves the application from the executable; "
+             "no agent, no support class loader");
+  } else {
+    trace(1, "layout flat, but the class path cannot name the executable: none of its classes can be loaded");
+  }
   host.addOption(javaCommandOption(config.getValue("mainclass", true), argc, argv).c_str());
 
   // java runs main on a thread of its own, whose stack is the one -Xss asks
   // for: the first thread's stack is the system's, which the runtime caps.
   const size_t requested = requestedStackSize(host.options());
   const size_t stackSize = requested ? requested : host.defaultStackSize();
-  MainThreadWork work{config, host, package, argc, argv, dumpsInsteadOfRunning(host.options())};
+  MainThreadWork work{config, host, package, argc, argv, dumpsInsteadOfRunning(host.options()), flat};
   int exitStatus = 0;
   if (!platform::runOnNewThread(stackSize, runMainThread, &work, exitStatus)) {
     trace(1, "no thread with a stack of %zu bytes: main runs on the first thread", stackSize);

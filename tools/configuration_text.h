@@ -9,7 +9,7 @@ namespace qov {
 
 // One "key value" line per setting, each ending in CR LF, in the key order
 // mainclass, minjre, minjava, option, property, classpath, jvmdll, jre_order,
-// splash. --runtime-dir gives the jvmdll line of a runtime beside the
+// splash, layout ("flat" for --flat). --runtime-dir gives the jvmdll line of a runtime beside the
 // package; splashEntry, when not empty, is the entry of the --splash image.
 // Throws CPackError for a value the launcher would misread and for a text
 // longer than the launcher reads.

@@ -61,6 +61,10 @@ CJarManifest::CJarManifest(const std::string& text) {
 }
 
 CJarManifest CJarManifest::read(const CZipReader& jar, const std::string& jarPath) {
+  return CJarManifest(readText(jar, jarPath).value_or(std::string()));
+}
+
+std::optional<std::string> CJarManifest::readText(const CZipReader& jar, const std::string& jarPath) {
   int32_t found = -1;
   for (int32_t i = 0; i < jar.entryCount() && found < 0; ++i) {
     if (isManifestName(jar.entryName(i), false)) found = i;
@@ -68,7 +72,7 @@ CJarManifest CJarManifest::read(const CZipReader& jar, const std::string& jarPat
   for (int32_t i = 0; i < jar.entryCount() && found < 0; ++i) {
     if (isManifestName(jar.entryName(i), true)) found = i;
   }
-  if (found < 0) return CJarManifest();
+  if (found < 0) return std::nullopt;
   const uint32_t size = jar.uncompressedSize(found);
   if (size > kMaxManifestSize) {
     throw CPackError("the manifest of " + jarPath + " claims " + std::to_string(size) + " bytes");
@@ -79,12 +83,14 @@ CJarManifest CJarManifest::read(const CZipReader& jar, const std::string& jarPat
   } catch (const CZipError& error) {
     throw CPackError("cannot read the manifest of " + jarPath + ": " + error.what());
   }
-  return CJarManifest(std::string(bytes.begin(), bytes.end()));
+  return std::string(bytes.begin(), bytes.end());
 }
 
 std::string CJarManifest::value(const std::string& name) const {
   const auto it = m_attributes.find(lowerCase(name));
   return it == m_attributes.end() ? std::string() : it->second;
 }
+
+bool CJarManifest::declaresMultiRelease() const { return lowerCase(value("Multi-Release")) == "true"; }
 
 }  // namespace qov

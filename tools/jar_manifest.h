@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "archive/zip_reader.h"
@@ -21,9 +22,15 @@ public:
   // case); an empty one when the jar has none. Throws CPackError, naming
   // jarPath, when the manifest cannot be read.
   static CJarManifest read(const CZipReader& jar, const std::string& jarPath);
+  // The manifest's text as the jar holds it; nothing when it has none.
+  // Throws as read does.
+  static std::optional<std::string> readText(const CZipReader& jar, const std::string& jarPath);
 
   // The value of the attribute of that name in any case; empty when absent.
   std::string value(const std::string& name) const;
+  // Multi-Release: true, as the launcher reads it (in any case): the jar's
+  // META-INF/versions/K/ entries serve on Java K and later.
+  bool declaresMultiRelease() const;
 
 private:
   std::map<std::string, std::string> m_attributes;  // by lower-case name

@@ -43,6 +43,7 @@ const OptionRule kOptionRules[] = {
     {"--store-jars", nullptr, nullptr, &CPackOptions::deflateJars, false},
     {"--deflate-jars", nullptr, nullptr, &CPackOptions::deflateJars, true},
     {"--no-manifest-class-path", nullptr, nullptr, &CPackOptions::manifestClassPath, false},
+    {"--flat", nullptr, nullptr, &CPackOptions::flat, true},
     {"--list", &CPackOptions::listPath, nullptr, nullptr},
     {"--icon", &CPackOptions::icon, nullptr, nullptr},
     {"--version-info", nullptr, &CPackOptions::versionInfo, nullptr},
@@ -130,6 +131,9 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
                    [&](const char* t) { return options.target == t; })) {
     throw CUsageError("unknown target '" + options.target + "' (linux-x86_64, windows-x86 or windows-x64)");
   }
+  if (options.flat && options.deflateJars) {
+    throw CUsageError("--deflate-jars deflates the packaged jars; a --flat package holds their entries instead");
+  }
   if (!options.jvmDll.empty() && !options.runtimeDir.empty()) {
     throw CUsageError("--jvmdll and --runtime-dir both name the runtime library; give one");
   }
@@ -179,7 +183,8 @@ const char* packUsage() {
 
 Writes OUTPUT, one executable: the launcher for TARGET followed by a ZIP
 archive of APP.jar, the launcher's Java support classes and the libraries
-(as libs/NAME.jar); the launch configuration is the archive's comment.
+(as libs/NAME.jar), or with --flat the entries of those jars; the launch
+configuration is the archive's comment.
 
   --main-jar FILE      the application's jar
   --main-class NAME    the class whose main method runs, dotted
@@ -195,6 +200,17 @@ archive of APP.jar, the launcher's Java support classes and the libraries
                        warning; one with the file name of a --lib jar gives
                        way to it; two different ones of the same file name
                        are an error (choose one with --lib)
+  --flat               the jars' entries at the top level of the archive
+                       instead of the jars: the runtime's own application
+                       class loader serves them from the executable, one
+                       loader and one code source for all classes, and no
+                       support classes are packaged. Of a name that several
+                       jars hold, the jar first in the search order (below)
+                       keeps its entry; service files are merged; the
+                       manifest is APP.jar's without Class-Path, with
+                       Multi-Release: true when any jar is multi-release.
+                       Signature files are left out and archives inside a
+                       jar stay plain resources, each with a warning
   --minjre X[.Y]       the lowest java.vm.version the application accepts: the
                        VM's own version, which up to Java 8 is the VM build
                        (25.x on Java 8), not the Java version; see --min-java
@@ -239,17 +255,18 @@ archive of APP.jar, the launcher's Java support classes and the libraries
                        shows it; stored as com/morvelan/qov/splash.png (.gif,
                        .jpg). By default the image that the SplashScreen-Image
                        of APP.jar's manifest names
-  --deflate-jars       deflate the jars. By default they are stored: a jar
+  --deflate-jars       deflate the jars (not with --flat). By default they are stored: a jar
                        is compressed already (deflating it again saves about
                        9 %), and a deflated jar must be inflated whole at
                        every start
   --store-jars         store the jars (the default)
   -o, --output FILE    the executable to write; it appears only when complete
-  --list PACKAGE       print a package's configuration and entries
+  --list PACKAGE       print a package's configuration, layout and entries
 
 A class or resource that several packaged jars hold is served by the jar
-that comes first in the launcher's search order: the shorter entry name
-first (app.jar before libs/a.jar), names of equal length in byte order.
+(in a --flat package: kept from the jar) that comes first in the
+launcher's search order: the shorter entry name first (app.jar before
+libs/a.jar), names of equal length in byte order.
 qov-pack warns once for each pair of jars that share entries and names the
 one that serves them.
 

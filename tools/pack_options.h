@@ -27,6 +27,7 @@ struct CPackOptions {
   std::string output;
   bool deflateJars = false;        // jars are stored unless --deflate-jars
   bool manifestClassPath = true;   // follow the jars' Class-Path attributes
+  bool flat = false;               // the jars' entries at the top of the archive, not the jars
   // Windows targets only: the icon file, the version texts (KEY=VALUE), and
   // the windowed launcher instead of the console one.
   std::string icon;

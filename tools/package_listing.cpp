@@ -24,14 +24,18 @@ void listPackage(const char* path, std::FILE* out) {
   const CSpan<char> comment = reader.comment();
   std::string text(comment.data(), size_t(comment.length()));
   std::fprintf(out, "configuration (%zu bytes):\n", text.size());
+  bool flat = false;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find("\r\n", start);
     if (end == std::string::npos) end = text.size();
-    std::fprintf(out, "  %s\n", text.substr(start, end - start).c_str());
+    const std::string line = text.substr(start, end - start);
+    std::fprintf(out, "  %s\n", line.c_str());
+    flat = flat || line == "layout flat";
     start = end + 2;
   }
 
-  std::fprintf(out, "entries (%d):\n", int(reader.entryCount()));
+  std::fprintf(out, "entries (%d), %s:\n", int(reader.entryCount()),
+               flat ? "flat: the jars' entries, served by the runtime's own loader" : "the jars nested");
   for (int32_t i = 0; i < reader.entryCount(); ++i) {
     const CSpan<char> name = reader.entryName(i);
     std::fprintf(out, "  %10u  %.*s\n", unsigned(reader.uncompressedSize(i)), int(name.length()), name.data());

@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "tools/application_manifest.h"
 #include "tools/configuration_text.h"
+#include "tools/flat_layout.h"
 #include "tools/image_format.h"
 #include "tools/jar_manifest.h"
 #include "tools/output_file.h"
@@ -115,7 +116,8 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
 
   std::vector<CPackagedJar> packaged{{mainJar.fileName, &mainJar.directory}};
   for (const auto& library : jars.libraries()) packaged.push_back({"libs/" + library->fileName, &library->directory});
-  warnAboutSharedEntries(packaged, warn);
+  const CPackageLayout layout = options.flat ? CPackageLayout::Flat : CPackageLayout::NestedJars;
+  warnAboutSharedEntries(packaged, layout, warn);
 
   // The launcher image as built, or for Windows with the manifest, icon and
   // version details added. A signature of the image would not cover what is
@@ -136,16 +138,25 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
   COutputFile out(options.output);
   out.write(image.data(), image.size());
   CZipWriter zip(out);
-  // Jars are compressed already: deflating them again saves little and
-  // costs a whole inflate at every start.
-  const uint16_t jarMethod = options.deflateJars ? zip::kMethodDeflated : zip::kMethodStored;
-  zip.add(packaged[0].entryName, mainJar.bytes.data(), mainJar.bytes.size(), jarMethod);
-  for (const CSupportClass& c : supportClasses()) zip.add(c.entryName, c.data, c.size, zip::kMethodDeflated);
   // Images are compressed already.
-  if (splash) zip.add(splashEntry, splash->bytes.data(), splash->bytes.size(), zip::kMethodStored);
-  for (size_t i = 0; i < jars.libraries().size(); ++i) {
-    const CPackageInput& library = *jars.libraries()[i];
-    zip.add(packaged[i + 1].entryName, library.bytes.data(), library.bytes.size(), jarMethod);
+  const auto addSplash = [&] {
+    if (splash) zip.add(splashEntry, splash->bytes.data(), splash->bytes.size(), zip::kMethodStored);
+  };
+  if (layout == CPackageLayout::Flat) {
+    // The runtime's own loader serves everything: no support classes.
+    writeFlatEntries(zip, packaged, {splashEntry}, warn);
+    addSplash();
+  } else {
+    // Jars are compressed already: deflating them again saves little and
+    // costs a whole inflate at every start.
+    const uint16_t jarMethod = options.deflateJars ? zip::kMethodDeflated : zip::kMethodStored;
+    zip.add(packaged[0].entryName, mainJar.bytes.data(), mainJar.bytes.size(), jarMethod);
+    for (const CSupportClass& c : supportClasses()) zip.add(c.entryName, c.data, c.size, zip::kMethodDeflated);
+    addSplash();
+    for (size_t i = 0; i < jars.libraries().size(); ++i) {
+      const CPackageInput& library = *jars.libraries()[i];
+      zip.add(packaged[i + 1].entryName, library.bytes.data(), library.bytes.size(), jarMethod);
+    }
   }
   zip.finish(configuration);
   out.commit();

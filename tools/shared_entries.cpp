@@ -34,16 +34,19 @@ bool endsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool isLeftOut(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  if (name.empty() || name.back() == '/') return true;
-  const std::string file = name.substr(name.find_last_of('/') + 1);
-  const bool inMetaInf = startsWith(name, "meta-inf/") && name.find('/', 9) == std::string::npos;
-  const bool signature = inMetaInf && (endsWith(file, ".sf") || endsWith(file, ".rsa") || endsWith(file, ".dsa") ||
-                                       endsWith(file, ".ec") || startsWith(file, "sig-"));
-  const bool licence = startsWith(file, "license") || startsWith(file, "licence") || startsWith(file, "notice");
-  return name == "meta-inf/manifest.mf" || signature || licence || startsWith(name, "meta-inf/services/") ||
-         file == "module-info.class";
+// Names that jars share without harm where the layout puts them: those the
+// runtime reads from every jar, and those the package keeps one of or none.
+bool isLeftOut(const std::string& name, CPackageLayout layout) {
+  switch (entryKind(name)) {
+    case CEntryKind::Ordinary:
+      return false;
+    case CEntryKind::JarIndex:
+      return layout == CPackageLayout::Flat;  // a flat package has none
+    case CEntryKind::Licence:
+      return layout == CPackageLayout::NestedJars;  // each jar keeps its own
+    default:
+      return true;
+  }
 }
 
 bool isSupportClass(const CEntryIndex::Pair& pair) {
@@ -83,21 +86,47 @@ std::string counted(int32_t count, const char* one, const char* many) {
 
 }  // namespace
 
-void warnAboutSharedEntries(const std::vector<CPackagedJar>& jars,
-                            const std::function<void(const std::string&)>& warn) {
+CEntryKind entryKind(const std::string& entryName) {
+  std::string name = entryName;
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (name.empty() || name.back() == '/') return CEntryKind::Directory;
+  const std::string file = name.substr(name.find_last_of('/') + 1);
+  const bool inMetaInf = startsWith(name, "meta-inf/") && name.find('/', 9) == std::string::npos;
+  if (name == "meta-inf/manifest.mf") return CEntryKind::Manifest;
+  if (name == "meta-inf/index.list") return CEntryKind::JarIndex;
+  if (inMetaInf && (endsWith(file, ".sf") || endsWith(file, ".rsa") || endsWith(file, ".dsa") ||
+                    endsWith(file, ".ec") || startsWith(file, "sig-"))) {
+    return CEntryKind::Signature;
+  }
+  if (startsWith(name, "meta-inf/services/")) return CEntryKind::Service;
+  if (startsWith(file, "license") || startsWith(file, "licence") || startsWith(file, "notice")) {
+    return CEntryKind::Licence;
+  }
+  if (file == "module-info.class") return CEntryKind::ModuleInfo;
+  return CEntryKind::Ordinary;
+}
+
+std::vector<const CPackagedJar*> inSearchOrder(const std::vector<CPackagedJar>& jars) {
   std::vector<const CPackagedJar*> ordered;
   for (const CPackagedJar& jar : jars) ordered.push_back(&jar);
   std::sort(ordered.begin(), ordered.end(), [](const CPackagedJar* a, const CPackagedJar* b) {
     return compareNames(a->entryName.data(), int32_t(a->entryName.size()), b->entryName.data(),
                         int32_t(b->entryName.size())) < 0;
   });
+  return ordered;
+}
+
+void warnAboutSharedEntries(const std::vector<CPackagedJar>& jars, CPackageLayout layout,
+                            const std::function<void(const std::string&)>& warn) {
+  const bool nested = layout == CPackageLayout::NestedJars;
   std::vector<std::unique_ptr<Archive>> archives;
-  for (const CPackagedJar* jar : ordered) {
+  for (const CPackagedJar* jar : inSearchOrder(jars)) {
     archives.push_back(std::make_unique<Archive>());
     Archive& archive = *archives.back();
     archive.name = jar->entryName;
     archive.reader = jar->directory;
     archive.index.build(*jar->directory, int32_t(archives.size() - 1), 0);
+    if (!nested) continue;
     for (const int32_t position : archive.index.nestedArchives()) addNested(archives, archive, position);
   }
   std::vector<const CEntryIndex*> parts;
@@ -116,8 +145,8 @@ void warnAboutSharedEntries(const std::vector<CPackagedJar>& jars,
     for (end = first + 1; end < tree.count(); ++end) {
       if (compareNames(tree.at(end).name, tree.at(end).length, served.name, served.length) != 0) break;
     }
-    const bool supportClass = isSupportClass(served);
-    if (!supportClass && (end - first == 1 || isLeftOut(nameOf(served)))) continue;
+    const bool supportClass = nested && isSupportClass(served);
+    if (!supportClass && (end - first == 1 || isLeftOut(nameOf(served), layout))) continue;
     for (int32_t i = first; i < end; ++i) {
       const CEntryIndex::Pair& copy = tree.at(i);
       if (i > first && copy.archive == tree.at(i - 1).archive) continue;  // one archive, one count
