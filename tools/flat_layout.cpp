@@ -180,8 +180,9 @@ void writeFlatEntries(CZipWriter& zip, const std::vector<CPackagedJar>& jars, co
            "): a flat package leaves its signature files out, so its classes are not signed");
     }
     if (!unservedVersions.empty()) {
-      warn(jar->entryName + " is not multi-release but holds " + listed(unservedVersions) +
-           ", which are left out: the flat package is multi-release and would serve them");
+      const bool one = unservedVersions.size() == 1;
+      warn(jar->entryName + " is not multi-release; " + listed(unservedVersions) + (one ? " is" : ", are") +
+           " left out, since the flat package is multi-release and would serve " + (one ? "it" : "them"));
     }
     CEntryIndex index;
     index.build(reader, 0, 0);

@@ -305,13 +305,14 @@ class Packaging(PackageTest):
             ('--version-info key twice', [*windows, '--version-info', 'ProductName=a', '--version-info=ProductName=b'],
              'more than once'),
             ('nothing at all', [], 'nothing to do'),
+            ('--flat with --deflate-jars', [*required, '--flat', '--deflate-jars'], 'a --flat package'),
         ]
         for what, args, message in cases:
             with self.subTest(what):
                 result = run(*args)
                 self.assertEqual(result.returncode, 2)
                 self.assertIn(message, result.stderr)
-        for option, expected in [('--help', '--deflate-jars'), ('--help', '--no-manifest-class-path'),
+        for option, expected in [('--help', '--deflate-jars'), ('--help', '--no-manifest-class-path'), ('--help', '--flat'),
                                  ('--version', 'qov-pack ')]:
             result = run(option)
             self.assertEqual(result.returncode, 0)
@@ -564,6 +565,98 @@ class SharedEntries(PackageTest):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual([l for l in result.stderr.splitlines() if 'main class' not in l],
                                  [f'qov-pack: warning: {line}' for line in expected])
+
+
+class FlatLayout(PackageTest):
+    """--flat: the jars' entries at the top of the archive instead of the jars, each name from the first jar of the
+    search order; what the runtime's own loader would read wrongly is merged, rewritten or left out, with a warning
+    for each loss."""
+
+    def test_entries_kept_merged_and_left_out(self):
+        mr_manifest = manifest('Multi-Release: true')
+        inner = io.BytesIO()
+        with zipfile.ZipFile(inner, 'w') as z:
+            z.writestr('y/Nested.class', 'n')
+        # (what, main jar name, its entries, libraries, the package's entries, warnings); the names of both jars
+        # decide the search order: the shorter first.
+        cases = [
+            ('a name from the first jar in the search order, directories once', 'application.jar',
+             {'d/': '', 'd/r.txt': 'main', 'd/main.txt': 'm'},
+             [('b.jar', {'d/r.txt': 'b', 'b.txt': 'b'}), ('a.jar', {'d/': '', 'd/r.txt': 'a'})],
+             {'d/': '', 'd/r.txt': 'a', 'd/main.txt': 'm', 'b.txt': 'b'},
+             ['libs/a.jar and libs/b.jar both hold d/r.txt; libs/a.jar serves it',
+              'libs/a.jar and application.jar both hold d/r.txt; libs/a.jar serves it']),
+            ('service files merged, each provider once', 'app.jar',
+             {'META-INF/services/x.S': 'a.A\n# a comment\nb.B # the second\n'},
+             [('lib.jar', {'META-INF/services/x.S': '\r\n  b.B\r\nc.C', 'META-INF/services/y.T': 'y.Y'})],
+             {'META-INF/services/x.S': 'a.A\nb.B\nc.C\n', 'META-INF/services/y.T': 'y.Y\n'}, []),
+            ('signature files left out', 'app.jar', {'a.txt': 'a'},
+             [('signed.jar', {'META-INF/SIGNER.SF': 's', 'META-INF/SIGNER.RSA': 'r', 's/S.class': 's'})],
+             {'a.txt': 'a', 's/S.class': 's'},
+             ['libs/signed.jar is signed (2 entries, such as META-INF/SIGNER.SF): a flat package leaves its '
+              'signature files out, so its classes are not signed']),
+            ('licence and notice files: the first kept', 'app.jar', {'META-INF/LICENSE.txt': 'app', 'NOTICE': 'app'},
+             [('lib.jar', {'META-INF/LICENSE.txt': 'lib', 'NOTICE': 'lib'})],
+             {'META-INF/LICENSE.txt': 'app', 'NOTICE': 'app'},
+             ['app.jar and libs/lib.jar both hold 2 classes or resources, such as NOTICE; app.jar serves them']),
+            ("the application's manifest without Class-Path; no jar index, no other manifest", 'app.jar',
+             {'META-INF/MANIFEST.MF': manifest('Class-Path: dep.jar', '  more.jar', 'Main-Class: m.Main', '',
+                                               'Name: m/', 'Sealed: true'),
+              'META-INF/INDEX.LIST': 'JarIndex-Version: 1.0\r\n\r\napp.jar\r\nm\r\n\r\n'},
+             [('dep.jar', {'META-INF/MANIFEST.MF': manifest('Implementation-Title: dep'),
+                           'META-INF/INDEX.LIST': 'JarIndex-Version: 1.0\r\n', 'dep.txt': 'd'})],
+             {'META-INF/MANIFEST.MF': manifest('Main-Class: m.Main', '', 'Name: m/', 'Sealed: true'), 'dep.txt': 'd'},
+             []),
+            ('versioned entries where the launcher serves them', 'app.jar',
+             {'META-INF/MANIFEST.MF': 'Manifest-Version: 1.0\r\nMulti-Release: false', 'm/A.txt': 'app'},
+             [('mr.jar', {'META-INF/MANIFEST.MF': mr_manifest, 'm/A.txt': 'mr', 'META-INF/versions/11/m/A.txt': 'mr 11',
+                          'm/B.txt': 'mr', 'META-INF/versions/9/m/B.txt': 'mr 9',
+                          'META-INF/versions/17/m/C.txt': 'mr 17'}),
+              ('old.jar', {'META-INF/versions/9/z.txt': 'unserved', 'm/C.txt': 'old'})],
+             # app.jar serves m/A.txt on every release; libs/mr.jar serves m/C.txt from Java 17 on only.
+             {'META-INF/MANIFEST.MF': 'Manifest-Version: 1.0\r\nMulti-Release: true\r\n', 'm/A.txt': 'app',
+              'm/B.txt': 'mr', 'META-INF/versions/9/m/B.txt': 'mr 9', 'META-INF/versions/17/m/C.txt': 'mr 17',
+              'm/C.txt': 'old'},
+             ['app.jar and libs/mr.jar both hold m/A.txt; app.jar serves it',
+              'libs/old.jar is not multi-release; META-INF/versions/9/z.txt is left out, since the flat package is '
+              'multi-release and would serve it']),
+            ('a manifest only to say multi-release', 'app.jar', {'a.txt': 'a'},
+             [('mr.jar', {'META-INF/MANIFEST.MF': mr_manifest, 'META-INF/versions/9/a.txt': 'mr 9'})],
+             {'META-INF/MANIFEST.MF': mr_manifest, 'a.txt': 'a'},
+             []),
+            ('an archive inside a jar stays a resource', 'app.jar', {'y/Nested.class': 'app'},
+             [('tools.jar', {'lib/inner.jar': inner.getvalue()})],
+             {'y/Nested.class': 'app', 'lib/inner.jar': inner.getvalue()},
+             ['libs/tools.jar holds the archive lib/inner.jar, which a flat package keeps as a resource: no class or '
+              'resource is served from inside it']),
+        ]
+        for what, main_name, main_entries, libraries, expected, warnings in cases:
+            with self.subTest(what):
+                folder = ''.join(c if c.isalnum() else '-' for c in what)
+                lib_options = [option for name, entries in libraries
+                               for option in ('--lib', self.jar(f'{folder}/{name}', entries))]
+                main_jar = self.jar(f'{folder}/{main_name}', main_entries)
+                result, package = self.pack('--flat', '--no-manifest-class-path', *lib_options, main_jar=main_jar,
+                                            main_class='m.Main', output=f'{folder}.bin')
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual([line for line in result.stderr.splitlines() if 'main class' not in line],
+                                 [f'qov-pack: warning: {line}' for line in warnings])
+                _, entries, comment = read_archive(package.read_bytes())
+                self.assertEqual(comment, b'mainclass m.Main\r\nlayout flat\r\n')
+                self.assertEqual({e['name']: e['content'] for e in entries},
+                                 {name: data if isinstance(data, bytes) else data.encode()
+                                  for name, data in expected.items()})
+                self.assertEqual(len(entries), len(expected), 'each name once')
+                if 'META-INF/MANIFEST.MF' in expected:
+                    self.assertEqual(entries[0]['name'], 'META-INF/MANIFEST.MF', 'readers of a stream find it first')
+
+    def test_listing_names_the_layout(self):
+        for args, layout in [(['--flat'], "flat: the jars' entries"), ([], 'the jars nested')]:
+            with self.subTest(layout):
+                result, package = self.pack('--lib', LIB_JAR, *args)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                header = next(line for line in run('--list', package).stdout.splitlines() if line.startswith('entries'))
+                self.assertIn(layout, header)
 
 
 class PackagedLikeJavaJar(PackageTest):
