@@ -4,13 +4,15 @@ application sees of its class loader (URLs, code sources, packages,
 multi-release jars, directories, the system class loader) and how main ends
 (an initialiser that throws, an uncaught exception, shutdown hooks). Each
 case runs both ways in a folder of its own; standard output and exit status
-must be the same. Both run on the runtime QOV_TEST_JAVA_HOME names (see
+must be the same, in a package of nested jars and in a flat one but where
+the flat layout differs by design (README, "The flat layout"). Both run on the runtime QOV_TEST_JAVA_HOME names (see
 launcher_fixtures.Runtime), else on the JDK of JAVAC.
 Usage: test_compatibility.py QOV_PACK LAUNCHER JAVAC"""
 import shutil
 import struct
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 import zlib
@@ -19,7 +21,7 @@ from pathlib import Path
 from launcher_fixtures import APPS, Runtime, files_under, write_jar
 
 QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
-work = runtime = package = jars = lib_entries = None
+work = runtime = packages = jars = lib_entries = None
 
 MANIFEST = ('Manifest-Version: 1.0\r\nImplementation-Title: compat app\r\nImplementation-Version: 1.2.3\r\n'
             'Implementation-Vendor: qov\r\n\r\nName: compat/\r\nSpecification-Title: compat spec\r\n'
@@ -40,7 +42,7 @@ def write_timed_jar(path):
 
 
 def setUpModule():
-    global work, runtime, package, jars, lib_entries
+    global work, runtime, packages, jars, lib_entries
     work = Path(tempfile.mkdtemp(prefix='qov-compat-test-'))
     runtime = Runtime(JAVAC, shared=[work])
     sources = APPS / 'compatibility'
@@ -60,8 +62,10 @@ def setUpModule():
         write_jar(work / 'web.jar', {'static/': b'', 'static/index.html': b'<p>index</p>\n'}),
         write_timed_jar(work / 'times.jar'),
     ]
-    package = runtime.package(QOV_PACK, LAUNCHER, work / 'compat', jars[0], 'compat.Main',
-                              *(option for jar in jars[1:] for option in ('--lib', jar)))
+    libraries = [option for jar in jars[1:] for option in ('--lib', jar)]
+    packages = {layout: runtime.package(QOV_PACK, LAUNCHER, work / f'compat-{layout}', jars[0], 'compat.Main',
+                                        *libraries, *options)
+                for layout, options in [('nested', []), ('flat', ['--flat'])]}
 
 
 def tearDownModule():
@@ -69,12 +73,12 @@ def tearDownModule():
 
 
 class Compatibility(unittest.TestCase):
-    def both(self, name, *args):
+    def both(self, name, layout, *args):
         """The packaged run and the java -cp run, each in a folder of its own."""
         results = []
-        for how, command in [('packaged', [package]),
+        for how, command in [('packaged', [packages[layout]]),
                              ('java -cp', runtime.java('-cp', ':'.join(map(str, jars)), 'compat.Main'))]:
-            folder = work / name / how.replace(' ', '')
+            folder = work / layout / name / how.replace(' ', '')
             folder.mkdir(parents=True)
             results.append(runtime.run([*command, *args], cwd=folder, timeout=120))
         return results
@@ -112,20 +116,43 @@ class Compatibility(unittest.TestCase):
             ('uncaught', ['handler: main java.lang.IllegalStateException: escaped']),
             ('shutdown-hook', ['main returns', 'main alive in hook: false']),
         ]
-        for what, lines in cases:
-            with self.subTest(what):
-                packaged, java = self.both(what, what)
-                details = f'\npackaged stderr: {packaged.stderr.decode(errors="replace")}'
-                self.assertEqual((packaged.returncode, packaged.stdout.decode()),
-                                 (java.returncode, java.stdout.decode()), details)
-                self.assertEqual(packaged.stdout.decode().splitlines(), lines, details)
+        # Where a flat package differs by design: one jar, the executable, holds every class and resource, with
+        # the application's manifest and the entry time of every entry qov-pack writes (1980-01-01 00:00, local).
+        flat_entries = zipfile.ZipFile(packages['flat']).namelist()
+        fixed_time = int(time.mktime((1980, 1, 1, 0, 0, 0, 0, 1, -1))) * 1000
+        flat_differences = {
+            # A library's package takes the attributes of the one manifest.
+            'packages': ['compat: compat spec 4.5 qov specs / compat app 1.2.3 qov sealed true',
+                         'compat.lib: null null null / compat app 1.2.3 qov sealed false'],
+            'jar-files': ['entry name: compat/lib/Lib.class',
+                          f'jar entry: compat/lib/Lib.class {len(lib)} {zlib.crc32(lib):x}',
+                          f'jar file URL ends: {packages["flat"].name}',
+                          f'entries: [{", ".join(flat_entries)}] {len(flat_entries)} {len(flat_entries)}',
+                          'manifest: null', 'service: compat.lib.Lib', 'missing entry: null',
+                          f'root: null {len(flat_entries)}',
+                          'DOS time: 1980-01-01 00:00:00 1980-01-01 00:00:00',
+                          f'extended time: {fixed_time} {fixed_time}'],
+            # No loader and no class-path element names a packaged jar.
+            'loader-jars': ['jars: []'],
+        }
+        for layout in packages:
+            for what, lines in cases:
+                with self.subTest(layout=layout, what=what):
+                    packaged, java = self.both(what, layout, what)
+                    details = f'\npackaged stderr: {packaged.stderr.decode(errors="replace")}'
+                    self.assertEqual(java.stdout.decode().splitlines(), lines)
+                    self.assertEqual((packaged.returncode, packaged.stdout.decode().splitlines()),
+                                     (java.returncode, flat_differences.get(what, lines) if layout == 'flat' else lines),
+                                     details)
 
     def test_an_initialiser_that_throws_ends_as_under_java(self):
-        packaged, java = self.both('static-init-stderr', 'static-init')
-        self.assertEqual((packaged.returncode, java.returncode), (1, 1))
-        for result in (packaged, java):
-            self.assertIn(b'Exception in thread "main" java.lang.ExceptionInInitializerError', result.stderr)
-            self.assertIn(b'static initialiser fails', result.stderr)
+        for layout in packages:
+            with self.subTest(layout):
+                packaged, java = self.both('static-init-stderr', layout, 'static-init')
+                self.assertEqual((packaged.returncode, java.returncode), (1, 1))
+                for result in (packaged, java):
+                    self.assertIn(b'Exception in thread "main" java.lang.ExceptionInInitializerError', result.stderr)
+                    self.assertIn(b'static initialiser fails', result.stderr)
 
 
 if __name__ == '__main__':

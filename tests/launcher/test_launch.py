@@ -58,6 +58,21 @@ class Launch(LaunchAssertions, unittest.TestCase):
             f'application.home {executable.parent}/'])
         self.assertRegex(output_lines(result)[-1], r'^java\.vm\.version \d')
 
+    def test_a_flat_package_runs_on_the_runtimes_own_loader(self):
+        # No agent, no system class loader named, no handler prefix: the runtime's own application class loader
+        # finds main in the executable on the class path.
+        executable = package('flat', 'probe.Options', '--flat', '--option', '-Xmx256m')
+        traced = run(executable, env=environment(QOV_TRACE='1'))
+        self.assertTraced(traced, run(executable), [
+            'qov: layout "flat" from the embedded configuration',
+            "qov: layout flat: the runtime's own class loader serves the application from the executable; "
+            'no agent, no support class loader',
+            'qov: virtual machine created'])
+        self.assertEqual(output_lines(traced)[:-1], [
+            'input -Xmx256m', f'input -Dqov.app.path={executable}', f'input -Dapplication.home={executable.parent}/',
+            f'java.class.path {executable}', f'qov.app.path {executable}', f'application.home {executable.parent}/'])
+        self.assertNotRegex(traced.stderr.decode(), r'agentpath|system\.class\.loader|protocol\.handler')
+
     def test_side_file_comes_first(self):
         executable = package('side', 'probe.Options', '--option', '-Xmx256m', '--property', 'a=embedded')
         write_side_file(executable, 'option -Xss2m\nproperty a=side\n')
