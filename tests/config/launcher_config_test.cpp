@@ -61,6 +61,28 @@ TEST(LauncherConfig, SideFileComesFirstExceptForEmbeddedOnlyKeys) {
   }
 }
 
+TEST(LauncherConfig, FlatLayoutComesFromTheEmbeddedTextOnly) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> side;
+    std::string embedded;
+    bool flat;
+  };
+  const Case cases[] = {
+      {"written by qov-pack --flat", std::nullopt, "mainclass app.Main\r\nlayout flat\r\n", true},
+      {"no layout line: jars nested", std::nullopt, "mainclass app.Main\r\n", false},
+      {"another layout", std::nullopt, "layout nested\r\n", false},
+      {"a side file cannot make a package flat", "layout flat\r\n", "mainclass app.Main\r\n", false},
+      {"nor make a flat one nested", "layout nested\r\n", "layout flat\r\n", true},
+  };
+  for (const Case& c : cases) {
+    test::ScratchDirectory dir;
+    const std::string exe = dir.write("tool.exe", test::executableWithConfiguration(c.embedded));
+    if (c.side) dir.write("tool.cfg", *c.side);
+    EXPECT_EQ(CLauncherConfig(exe.c_str()).flatLayout(), c.flat) << c.what;
+  }
+}
+
 TEST(LauncherConfig, SideFileIsTheFirstCandidateThatOpens) {
   const std::string embedded = "mainclass app.Main\r\n";
   struct Case {
