@@ -211,6 +211,8 @@ void CLauncherConfig::appendClassPathEntries(CTextBuffer& entries, const char* v
   }
 }
 
+bool CLauncherConfig::flatLayout() const { return getValue("layout", true).compare("flat") == 0; }
+
 CTextBuffer CLauncherConfig::getRuntimeLibrary() const {
   const CTextBuffer library = firstValue("jvmdll", false, true);
   return library.empty() ? library : resolveConfigPath(library, m_applicationHome, m_startDirectory);

@@ -41,6 +41,10 @@ public:
   // False when the class path cannot name the executable: its path holds
   // the class-path separator.
   bool executableOnClassPath() const;
+  // True when the embedded configuration says "layout flat": the package
+  // holds its jars' entries at the top of its archive, for the runtime's
+  // own class loader. The side file cannot change what the archive holds.
+  bool flatLayout() const;
   // The configured "jvmdll" after %NAME% expansion, resolved like every
   // configured path; empty when the value is empty or absent.
   CTextBuffer getRuntimeLibrary() const;

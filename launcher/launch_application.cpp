@@ -124,7 +124,10 @@ int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveMan
     return loadStatus;
   }
   showSplashScreen(config, host, runtime.library);
-  addSupportClassOptions(host, config.getApplicationPath(), config.executableOnClassPath());
+  // A flat package's classes come from the runtime's own loader: no agent,
+  // no support loader.
+  const bool flat = config.flatLayout();
+  if (!flat) addSupportClassOptions(host, config.getApplicationPath(), config.executableOnClassPath());
   host.addOption(javaCommandOption(config.getValue("mainclass", true), argc, argv).c_str());
 
   // java runs main on a thread of its own, whose stack is the one -Xss asks
