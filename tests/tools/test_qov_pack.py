@@ -304,6 +304,7 @@ class Packaging(PackageTest):
             ('--version-info unknown key', [*windows, '--version-info', 'Flavour=x'], "unknown --version-info key"),
             ('--version-info key twice', [*windows, '--version-info', 'ProductName=a', '--version-info=ProductName=b'],
              'more than once'),
+            ('--class-data-cache without --flat', [*required, '--class-data-cache'], 'needs --flat'),
             ('nothing at all', [], 'nothing to do'),
         ]
         for what, args, message in cases:
@@ -312,6 +313,7 @@ class Packaging(PackageTest):
                 self.assertEqual(result.returncode, 2)
                 self.assertIn(message, result.stderr)
         for option, expected in [('--help', '--deflate-jars'), ('--help', '--no-manifest-class-path'),
+                                 ('--help', '--class-data-cache   (needs --flat)'),
                                  ('--version', 'qov-pack ')]:
             result = run(option)
             self.assertEqual(result.returncode, 0)
