@@ -76,6 +76,21 @@ bool usesClassDataArchive(const CStringList& options) {
   return (shared && *shared) || (cache && *cache) || dumpsClassData(options);
 }
 
+const char* classDataSharingOption(const CStringList& options) {
+  static const char* const kSettling[] = {
+      "-XX:SharedArchiveFile=", "-XX:ArchiveClassesAtExit=", "-XX:+AutoCreateSharedArchive", "-XX:AOTCache=",
+      "-XX:AOTCacheOutput=",    "-XX:AOTMode=",              "-XX:AOTConfiguration=",        "-Xshare:off",
+      "-Xshare:dump",           "-XX:-UseSharedSpaces",
+  };
+  const char* found = nullptr;
+  for (int32_t i = 0; i < options.count(); ++i) {
+    for (const char* prefix : kSettling) {
+      if (startsWith(options.at(i), prefix)) found = options.at(i);
+    }
+  }
+  return found;
+}
+
 bool dumpsInsteadOfRunning(const CStringList& options) {
   const char* share = lastValueOf(options, "-Xshare:");
   return share && std::strcmp(share, "dump") == 0;

@@ -32,6 +32,12 @@ bool dumpsClassData(const CStringList& options);
 // named on the command line.
 bool usesClassDataArchive(const CStringList& options);
 
+// The last option that settles class-data sharing itself: one that names
+// or writes an archive (see usesClassDataArchive), -Xshare:off,
+// -XX:-UseSharedSpaces, -XX:AOTMode, -XX:AOTConfiguration; null when none
+// does. The launcher's own class-data cache then stays out of the way.
+const char* classDataSharingOption(const CStringList& options);
+
 // True when the run only writes the runtime's base archive (-Xshare:dump)
 // and java ends it once the VM exists, without the application.
 bool dumpsInsteadOfRunning(const CStringList& options);

@@ -2,6 +2,7 @@
 
 #include "base/string_list.h"
 #include "base/trace.h"
+#include "cache/class_data_cache.h"
 #include "jre/jvm_library_search.h"
 #include "jvm/java_version.h"
 #include "jvm/launch_status.h"
@@ -94,6 +95,16 @@ int runMainThread(void* work) {
   return mainThrew ? 1 : 0;
 }
 
+// The package's class-data archive, when its configuration asks for one
+// ("classdatacache on", which a side file may switch off).
+void addClassDataCacheOptions(const CLauncherConfig& config, CJvmHost& host, const CArchiveManager& package,
+                              const CTextBuffer& runtimeLibrary, bool flat) {
+  if (config.getValue("classdatacache", false).compare("on") != 0) return;
+  const ClassDataLaunch launch{config.getApplicationPath().c_str(), package.end(), config.getClassPath().c_str(),
+                               runtimeLibrary.c_str(), flat};
+  for (const std::string& option : classDataCacheOptions(launch, host.options())) host.addOption(option.c_str());
+}
+
 // "sun.java.command" as java sets it: the main class and the arguments, by
 // which jps, jcmd and monitoring tools name the application.
 CTextBuffer javaCommandOption(const CTextBuffer& mainClass, int32_t argc, char** argv) {
@@ -137,6 +148,7 @@ int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveMan
   } else {
     trace(1, "layout flat, but the class path cannot name the executable: none of its classes can be loaded");
   }
+  addClassDataCacheOptions(config, host, package, runtime.library, flat);
   host.addOption(javaCommandOption(config.getValue("mainclass", true), argc, argv).c_str());
 
   // java runs main on a thread of its own, whose stack is the one -Xss asks

@@ -138,7 +138,7 @@ for version in "${versions[@]}"; do
     log=$logs/java-$version.log
     result=passed
     : >"$log"
-    for suite_file in test_compatibility.py test_real_programs.py test_java_parity.py; do
+    for suite_file in test_compatibility.py test_real_programs.py test_java_parity.py test_class_data_cache.py; do
       QOV_TEST_JAVA_HOME=$home QOV_TEST_ROOT=$root PYTHONDONTWRITEBYTECODE=1 \
         python3 "$here/launcher/$suite_file" "${tools[@]}" >>"$log" 2>&1 || result="FAILED, see $log"
     done

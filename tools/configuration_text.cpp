@@ -79,6 +79,7 @@ std::string configurationText(const CPackOptions& options, const std::string& sp
   addLine(text, "jre_order", "--jre-order", options.jreOrder);
   addLine(text, "splash", "--splash", splashEntry);
   if (options.flat) addLine(text, "layout", "--flat", "flat");
+  addLine(text, "classdatacache", "--class-data-cache", options.classDataCache ? "on" : "");
   if (text.size() > size_t(zip::kMaxConfigurationSize)) {
     throw CPackError("the configuration takes " + std::to_string(text.size()) + " bytes; the launcher reads at most " +
                      std::to_string(zip::kMaxConfigurationSize));

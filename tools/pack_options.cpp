@@ -51,6 +51,7 @@ const OptionRule kOptionRules[] = {
     {"--splash", &CPackOptions::splash, nullptr, nullptr},
     {"--execution-level", &CPackOptions::executionLevel, nullptr, nullptr},
     {"--utf8-code-page", nullptr, nullptr, &CPackOptions::utf8CodePage, true},
+    {"--class-data-cache", nullptr, nullptr, &CPackOptions::classDataCache, true},
 };
 
 const OptionRule* findRule(const std::string& name) {
@@ -142,6 +143,11 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
   if (windowsOnly && options.target.rfind("windows", 0) != 0) {
     throw CUsageError(
         "--icon, --version-info, --gui, --execution-level and --utf8-code-page apply to the Windows targets only");
+  }
+  // The runtime archives only the classes of its own application class
+  // loader, which serves a package's classes in the flat layout alone.
+  if (options.classDataCache && !options.flat) {
+    throw CUsageError("--class-data-cache needs --flat: only the runtime's own class loader's classes are archived");
   }
   const auto isLevel = [&](const char* level) { return options.executionLevel == level; };
   if (!options.executionLevel.empty() &&
@@ -260,6 +266,10 @@ configuration is the archive's comment.
                        9 %), and a deflated jar must be inflated whole at
                        every start
   --store-jars         store the jars (the default)
+  --class-data-cache   (needs --flat) the launcher keeps a class-data archive
+                       of the application in the user's cache: the first run
+                       on a runtime writes it, later runs start from it
+                       (Java 13 and later; older ones run without it)
   -o, --output FILE    the executable to write; it appears only when complete
   --list PACKAGE       print a package's configuration, layout and entries
 

@@ -28,6 +28,7 @@ struct CPackOptions {
   bool deflateJars = false;        // jars are stored unless --deflate-jars
   bool manifestClassPath = true;   // follow the jars' Class-Path attributes
   bool flat = false;               // the jars' entries at the top of the archive, not the jars
+  bool classDataCache = false;     // the launcher keeps a class-data archive in the user's cache
   // Windows targets only: the icon file, the version texts (KEY=VALUE), and
   // the windowed launcher instead of the console one.
   std::string icon;

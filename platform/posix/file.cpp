@@ -1,4 +1,5 @@
 #include "platform/native_file.h"
+#include "platform/posix/ownership.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -46,17 +47,10 @@ int64_t readFileAt(intptr_t file, int64_t offset, void* buffer, size_t n) {
 
 void closeFile(intptr_t file) { ::close(int(file)); }
 
-// The same owners ssh and sudo trust for the files that steer them: the
-// user, the administrator, and here the executable's owner, who could change
-// the executable itself anyway.
 std::string writableByOthers(intptr_t file, const char* trustedPath) {
   struct stat info;
   if (fstat(int(file), &info) != 0) return "its owner cannot be read";
-  if (info.st_mode & (S_IWGRP | S_IWOTH)) return "writable by users other than its owner";
-  if (info.st_uid == 0 || info.st_uid == geteuid()) return std::string();
-  struct stat trusted;
-  if (stat(trustedPath, &trusted) == 0 && info.st_uid == trusted.st_uid) return std::string();
-  return "owned by user " + std::to_string(info.st_uid) + ", neither you nor the executable's owner";
+  return posix::writableByOthers(info, trustedPath);
 }
 
 const void* mapView(intptr_t file, size_t size, intptr_t& mapping) {

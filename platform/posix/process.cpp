@@ -26,4 +26,6 @@ std::string currentDirectory() {
   return std::string(buffer.data());
 }
 
+uint32_t processId() { return uint32_t(getpid()); }
+
 }  // namespace qov::platform

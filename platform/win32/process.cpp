@@ -27,4 +27,6 @@ std::string currentDirectory() {
   return std::string(buffer.data(), n);
 }
 
+uint32_t processId() { return uint32_t(GetCurrentProcessId()); }
+
 }  // namespace qov::platform

@@ -84,6 +84,31 @@ TEST(VmOptions, ArchivesOfTheApplicationsOwn) {
   }
 }
 
+// Options with which the user settles class-data sharing keep the
+// launcher's own archive out; those that leave it to the runtime do not.
+TEST(VmOptions, OptionsThatSettleClassDataSharing) {
+  struct Case {
+    std::initializer_list<const char*> options;
+    const char* settling;
+  };
+  const Case cases[] = {
+      {{}, nullptr},
+      {{"-Xmx64m", "-Xshare:auto", "-XX:+UseSharedSpaces", "-Xlog:cds"}, nullptr},
+      {{"-XX:SharedArchiveFile=app.jsa"}, "-XX:SharedArchiveFile=app.jsa"},
+      {{"-Xshare:off", "-Xmx64m"}, "-Xshare:off"},
+      {{"-XX:-UseSharedSpaces"}, "-XX:-UseSharedSpaces"},
+      {{"-XX:+AutoCreateSharedArchive", "-XX:AOTCache=app.aot"}, "-XX:AOTCache=app.aot"},
+      {{"-XX:AOTMode=off"}, "-XX:AOTMode=off"},
+      {{"-XX:AOTCacheOutput=app.aot"}, "-XX:AOTCacheOutput=app.aot"},
+      {{"-XX:ArchiveClassesAtExit=a.jsa"}, "-XX:ArchiveClassesAtExit=a.jsa"},
+  };
+  for (const Case& c : cases) {
+    const CStringList options = listOf(c.options);
+    const char* settling = classDataSharingOption(options);
+    EXPECT_STREQ(settling, c.settling) << "case " << &c - cases;
+  }
+}
+
 TEST(VmOptions, OnlyTheBaseArchiveDumpEndsTheRunBeforeMain) {
   EXPECT_TRUE(dumpsInsteadOfRunning(listOf({"-Xshare:dump", "-XX:SharedArchiveFile=base.jsa"})));
   EXPECT_FALSE(dumpsInsteadOfRunning(listOf({"-Xshare:dump", "-Xshare:auto"})));

@@ -304,6 +304,7 @@ class Packaging(PackageTest):
             ('--version-info unknown key', [*windows, '--version-info', 'Flavour=x'], "unknown --version-info key"),
             ('--version-info key twice', [*windows, '--version-info', 'ProductName=a', '--version-info=ProductName=b'],
              'more than once'),
+            ('--class-data-cache without --flat', [*required, '--class-data-cache'], 'needs --flat'),
             ('nothing at all', [], 'nothing to do'),
             ('--flat with --deflate-jars', [*required, '--flat', '--deflate-jars'], 'a --flat package'),
         ]
@@ -313,6 +314,7 @@ class Packaging(PackageTest):
                 self.assertEqual(result.returncode, 2)
                 self.assertIn(message, result.stderr)
         for option, expected in [('--help', '--deflate-jars'), ('--help', '--no-manifest-class-path'), ('--help', '--flat'),
+                                 ('--help', '--class-data-cache   (needs --flat)'),
                                  ('--version', 'qov-pack ')]:
             result = run(option)
             self.assertEqual(result.returncode, 0)

@@ -1,0 +1,48 @@
+// The names of class-data archives in the user's cache. An archive is
+// OWNER-STATE.jsa: OWNER digests the executable's path and the runtime
+// library's path, so each package keeps one archive for each runtime it
+// runs on; STATE digests what makes an archive stale, so a changed package
+// or another build of the runtime never meets an archive made before.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/file_status.h"
+
+namespace qov {
+
+// What an archive is made from.
+struct ClassDataIdentity {
+  std::string packagePath;
+  platform::FileStatus package;
+  std::string packageDirectory;  // the archive's end record and central directory, as bytes
+  std::string runtimeLibrary;
+  platform::FileStatus runtime;
+  std::vector<std::string> options;  // the configured VM options (heap, collector: the runtime checks some)
+};
+
+struct ClassDataArchiveName {
+  std::string owner;  // 16 hexadecimal digits
+  std::string state;  // 16 hexadecimal digits
+
+  std::string fileName() const;
+  // The name the runtime writes the archive under before it is complete,
+  // unique to the writing process.
+  std::string temporaryName(uint32_t processId) const;
+};
+
+ClassDataArchiveName classDataArchiveName(const ClassDataIdentity& identity);
+
+// What a name in the cache folder is to the archive named.
+enum class ArchiveNameKind {
+  Same,        // the archive itself
+  Unfinished,  // an archive still being written, or left by a run that was cut short
+  Replaced,    // an archive of the same owner and another state: stale
+  OtherOwner,  // another package's or another runtime's archive
+  Foreign,     // no archive's name at all
+};
+ArchiveNameKind classifyArchiveName(const std::string& name, const ClassDataArchiveName& archive);
+
+}  // namespace qov

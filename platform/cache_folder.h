@@ -1,0 +1,47 @@
+// The user's cache: folders of files the launcher can always make again
+// (class-data archives, runtimes), one subfolder per kind, kept for the
+// user alone. Deleting any of it is always safe.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qov::platform {
+
+// The folder that holds qov's caches, ending with the separator:
+// $XDG_CACHE_HOME/qov/ (an absolute value only), else $HOME/.cache/qov/ on
+// POSIX systems; %LOCALAPPDATA%\qov\ on Windows. Empty when the
+// environment names no such place.
+std::string cacheRoot();
+
+// The subfolder name (one plain name, "class-data") of the cache, made for
+// the user alone when missing (mode 0700), the cache folder too. Ending
+// with the separator; empty, with the reason in whyNot, when it cannot be
+// made or when someone else could have written the cache folder or the
+// subfolder (the rule of platform/file.h's writableByOthers).
+std::string openCacheFolder(const char* name, std::string& whyNot);
+
+// A plain file directly inside a cache folder.
+struct CacheFile {
+  std::string name;
+  int64_t size = 0;
+  int64_t modified = 0;  // seconds since 1970
+};
+
+// The plain files directly inside folder (a text from openCacheFolder):
+// never its subfolders or what they hold.
+std::vector<CacheFile> listCacheFiles(const std::string& folder);
+
+// Removes folder + name, a plain file; false when it is not there or stays.
+bool removeCacheFile(const std::string& folder, const std::string& name);
+
+// Renames folder + from to folder + to in one step, replacing a file of that
+// name: whoever opens the name sees the old file or the new one, never a
+// part of either. False when it cannot be done (on Windows, a file in use).
+bool renameCacheFile(const std::string& folder, const std::string& from, const std::string& to);
+
+// The time now, in the seconds of CacheFile::modified.
+int64_t secondsNow();
+
+}  // namespace qov::platform

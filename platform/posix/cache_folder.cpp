@@ -1,0 +1,90 @@
+#include "platform/cache_folder.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/environment.h"
+#include "platform/posix/ownership.h"
+
+namespace qov::platform {
+namespace {
+
+// Makes folder (no separator at its end) for the user alone unless it is
+// there, then checks that it is a folder nobody else could have written.
+// Links are followed: a cache kept on another disk stays usable.
+bool openPrivateFolder(const std::string& folder, std::string& whyNot) {
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    whyNot = folder + " cannot be made";
+    return false;
+  }
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    whyNot = folder + " is no folder";
+    return false;
+  }
+  const std::string open = posix::writableByOthers(info, nullptr);
+  if (!open.empty()) whyNot = folder + " is " + open;
+  return open.empty();
+}
+
+}  // namespace
+
+// As the XDG base directories say: a relative XDG_CACHE_HOME is ignored.
+std::string cacheRoot() {
+  const std::optional<std::string> xdg = environmentVariable("XDG_CACHE_HOME");
+  if (xdg && !xdg->empty() && (*xdg)[0] == '/') return *xdg + "/qov/";
+  const std::optional<std::string> home = environmentVariable("HOME");
+  if (home && !home->empty() && (*home)[0] == '/') return *home + "/.cache/qov/";
+  return std::string();
+}
+
+std::string openCacheFolder(const char* name, std::string& whyNot) {
+  const std::string root = cacheRoot();
+  if (root.empty()) {
+    whyNot = "neither XDG_CACHE_HOME nor HOME names a folder";
+    return std::string();
+  }
+  // The folder above qov/ ($HOME/.cache) is made as the XDG rules ask, if
+  // missing; what it lets others do is its owner's affair.
+  const std::string parent = root.substr(0, root.size() - 5);
+  if (mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) {
+    whyNot = parent + " cannot be made";
+    return std::string();
+  }
+  const std::string folder = root + name;
+  if (!openPrivateFolder(root.substr(0, root.size() - 1), whyNot) || !openPrivateFolder(folder, whyNot)) {
+    return std::string();
+  }
+  return folder + "/";
+}
+
+std::vector<CacheFile> listCacheFiles(const std::string& folder) {
+  std::vector<CacheFile> files;
+  DIR* listing = opendir(folder.c_str());
+  if (!listing) return files;
+  while (const dirent* entry = readdir(listing)) {
+    // lstat: a link is no file of the cache's own and is left alone.
+    struct stat info;
+    if (lstat((folder + entry->d_name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    files.push_back(CacheFile{entry->d_name, int64_t(info.st_size), int64_t(info.st_mtime)});
+  }
+  closedir(listing);
+  return files;
+}
+
+bool removeCacheFile(const std::string& folder, const std::string& name) {
+  return unlink((folder + name).c_str()) == 0;
+}
+
+bool renameCacheFile(const std::string& folder, const std::string& from, const std::string& to) {
+  return std::rename((folder + from).c_str(), (folder + to).c_str()) == 0;
+}
+
+int64_t secondsNow() { return int64_t(time(nullptr)); }
+
+}  // namespace qov::platform
