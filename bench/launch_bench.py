@@ -55,17 +55,24 @@ def run_once(argv):
 
 def measure(variants, rounds, warmup):
     samples = {name: [] for name in variants}
-    work = {}
+    # What each variant did, all told, and without the resources read: a
+    # flat package merges the same-named resources of its jars, so it reads
+    # fewer of them, and only its classes must match the others'.
+    work, classes = {}, {}
     names = list(variants)
     for r in range(warmup + rounds):
         random.shuffle(names)
         for name in names:
             line, figures = run_once(variants[name])
-            work.setdefault(re.sub(r"\bmicros \d+", "", line), name)
+            done = re.sub(r"\bmicros \d+", "", line)
+            classes.setdefault(re.sub(r"\bresources \d+ bytes \d+", "", done), name)
+            if not name.startswith("flat"):
+                work.setdefault(done, name)
             if r >= warmup:
                 samples[name].append(figures)
-    if len(work) != 1:
-        sys.exit("the variants did different work:\n" + "\n".join(f"  {n}: {w!r}" for w, n in work.items()))
+    for did in (work, classes):
+        if len(did) > 1:
+            sys.exit("the variants did different work:\n" + "\n".join(f"  {n}: {w!r}" for w, n in did.items()))
     return {name: {key: statistics.median(s[key] for s in runs) if runs[0][key] is not None else None
                    for key in runs[0]} for name, runs in samples.items()}
 
