@@ -103,12 +103,14 @@ bool findImage(const CLauncherConfig& config, const char* option, CArchiveManage
     image.name = resolveConfigPath(CTextBuffer(option), config.getApplicationHome(), config.getStartDirectory());
     image.source = "the option -splash:";
   } else {
-    // The launch reports a package that cannot be opened.
-    if (!package.open(config.getApplicationPath().c_str())) return false;
     image.inPackage = true;
     image.name = config.getValue("splash", false);
     image.source = "the splash key";
-    if (image.name.empty()) {
+    // A flat package's splash key already names its manifest's image.
+    const bool readManifest = image.name.empty() && !config.flatLayout();
+    // The launch reports a package that cannot be opened.
+    if ((readManifest || !image.name.empty()) && !package.open(config.getApplicationPath().c_str())) return false;
+    if (readManifest) {
       image.name = manifestImage(config, package);
       image.source = "the main jar's manifest";
     }

@@ -91,7 +91,12 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
   const CPackageInput& mainJar = jars.mainJar();
   CPackOptions resolved = options;
   resolved.mainClass = mainClassOf(options, mainJar);
-  const std::string configuration = configurationText(resolved, splashEntry);
+  // A flat package names the main jar's SplashScreen-Image in its
+  // configuration, so the launcher reads no manifest at start.
+  const std::string splashKey = splash || !options.flat
+                                    ? splashEntry
+                                    : CJarManifest::read(mainJar.directory, mainJar.path).value("SplashScreen-Image");
+  const std::string configuration = configurationText(resolved, splashKey);
 
   // Overwriting an input would destroy it before it was read.
   std::error_code ignored;

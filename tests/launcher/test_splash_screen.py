@@ -111,6 +111,11 @@ class SplashScreen(unittest.TestCase):
              shown('jar:file:{exe}!/app.jar!/images/splash.png', '200x120'),
              [], f'jar:file:{main_jar}!/images/splash.png', MAGENTA, 200 * 120,
              'qov: splash screen app.jar!images/splash.png shown'),
+            # The packager names a flat package's image in its configuration: no manifest is read at start.
+            ("a flat package's SplashScreen-Image", ['--flat'], [], {},
+             shown('jar:file:{exe}!/images/splash.png', '200x120'),
+             [], f'jar:file:{main_jar}!/images/splash.png', MAGENTA, 200 * 120,
+             'qov: splash screen images/splash.png from the splash key'),
             ('--splash before the manifest', ['--splash', work / 'cyan.png'], [], {},
              shown('jar:file:{exe}!/com/morvelan/qov/splash.png', '160x100'),
              [f'-splash:{work}/cyan.png'], f'file:{work}/cyan.png', CYAN, 160 * 100,
