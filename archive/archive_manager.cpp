@@ -403,6 +403,10 @@ int32_t CArchiveManager::nestedCount() const {
   return m_opened.load(std::memory_order_acquire) > 0 ? node(0).nestedCount() : 0;
 }
 
+CSpan<uint8_t> CArchiveManager::directory() const {
+  return m_opened.load(std::memory_order_acquire) > 0 ? node(0).reader().directory() : CSpan<uint8_t>();
+}
+
 CArchiveEnd CArchiveManager::end() const {
   return m_opened.load(std::memory_order_acquire) > 0 ? node(0).reader().end() : CArchiveEnd();
 }

@@ -104,6 +104,9 @@ public:
   int32_t nestedCount() const;
   // Where the executable's own archive ends (empty when none is open).
   CArchiveEnd end() const;
+  // The executable's own archive's central directory, end record and
+  // comment (empty when none is open).
+  CSpan<uint8_t> directory() const;
   int32_t openedCount() const { return m_opened.load(std::memory_order_acquire); }
 
 private:

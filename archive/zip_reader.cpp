@@ -142,6 +142,12 @@ CSpan<char> CZipReader::comment() const {
                      int32_t(m_end.commentLength));
 }
 
+CSpan<uint8_t> CZipReader::directory() const {
+  if (!m_open) return CSpan<uint8_t>();
+  const size_t end = size_t(m_end.record) + zip::kEndRecordSize + m_end.commentLength;
+  return CSpan<uint8_t>(m_data + m_directoryStart, int32_t(end - m_directoryStart));
+}
+
 CZipReader::Location CZipReader::locate(int32_t i) const {
   if (i < 0 || i >= entryCount()) throw CZipError("no entry " + std::to_string(i));
   const Entry& entry = m_entries[i];

@@ -39,6 +39,9 @@ public:
   const CArchiveEnd& end() const { return m_end; }
   // The archive's comment, as long as its end record says; valid until close.
   CSpan<char> comment() const;
+  // The central directory, the end record and the comment, as they lie:
+  // they change with anything the archive holds. Valid until close.
+  CSpan<uint8_t> directory() const;
 
   // Entries are numbered in the order of their local headers.
   int32_t entryCount() const;

@@ -10,7 +10,6 @@
 #include "cache/runtime_release.h"
 #include "jvm/vm_options.h"
 #include "platform/cache_folder.h"
-#include "platform/file.h"
 #include "platform/file_status.h"
 #include "platform/path.h"
 #include "platform/process.h"
@@ -28,10 +27,6 @@ constexpr CacheLimits kLimits{20, int64_t(512) << 20, 3600};
 // The runtime's own messages about archives (warnings about classes it
 // cannot archive, an archive it refuses) are no business of the user's.
 constexpr char kQuietOption[] = "-Xlog:cds=off,cds+dynamic=off";
-
-// The end record's field that gives the central directory's size.
-constexpr int64_t kEndRecordSize = 22;
-constexpr int kDirectorySizeField = 12;
 
 // The archive this run writes, renamed into place when the process ends.
 struct PendingArchive {
@@ -59,21 +54,6 @@ void renamePendingArchive() {
     trace(1, "class-data cache: %s%s cannot be renamed to %s", p.folder.c_str(), p.temporary.c_str(), p.final.c_str());
     platform::removeCacheFile(p.folder, p.temporary);
   }
-}
-
-// The executable's end record and central directory (which ends where the
-// record starts): they change with anything the package holds.
-std::string packageDirectory(const std::string& executablePath, const CArchiveEnd& end) {
-  platform::CReadOnlyFile file;
-  if (end.record < 0 || !file.open(executablePath.c_str())) return std::string();
-  std::string record(size_t(kEndRecordSize + end.commentLength), '\0');
-  if (file.readAt(end.record, record.data(), record.size()) != int64_t(record.size())) return std::string();
-  const auto byte = [&](int i) { return uint32_t(uint8_t(record[size_t(kDirectorySizeField + i)])); };
-  const int64_t directorySize = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
-  if (directorySize > end.record) return record;
-  std::string directory(size_t(directorySize), '\0');
-  if (file.readAt(end.record - directorySize, directory.data(), directory.size()) != directorySize) return record;
-  return directory + record;
 }
 
 // A folder on the class path keeps the runtime from writing the archive,
@@ -143,7 +123,9 @@ std::vector<std::string> classDataCacheOptions(const ClassDataLaunch& launch, co
     return options;
   }
 
-  ClassDataIdentity identity{launch.executablePath, *package, packageDirectory(launch.executablePath, launch.packageEnd),
+  const CSpan<uint8_t>& directory = launch.packageDirectory;
+  ClassDataIdentity identity{launch.executablePath, *package,
+                             std::string(reinterpret_cast<const char*>(directory.data()), size_t(directory.length())),
                              launch.runtimeLibrary, *runtime, {}};
   // Logging options change what the runtime says, not what it archives.
   for (int32_t i = 0; i < configuredOptions.count(); ++i) {
@@ -153,9 +135,6 @@ std::vector<std::string> classDataCacheOptions(const ClassDataLaunch& launch, co
     }
   }
   const ClassDataArchiveName archive = classDataArchiveName(identity);
-  const int32_t removed =
-      cleanCacheFolder(folder, [&](const std::string& name) { return roleIn(name, archive); }, kLimits);
-  if (removed > 0) trace(1, "class-data cache: %d old or unfinished archives removed from %s", int(removed), folder.c_str());
 
   if (!tracing(1)) options.emplace_back(kQuietOption);
   const std::string final = archive.fileName();
@@ -165,6 +144,11 @@ std::vector<std::string> classDataCacheOptions(const ClassDataLaunch& launch, co
     options.push_back("-XX:SharedArchiveFile=" + folder + final);
     return options;
   }
+  // The cache grows only here: what a new archive replaces, what cut-short
+  // runs left and what the bounds leave no room for goes first.
+  const int32_t removed =
+      cleanCacheFolder(folder, [&](const std::string& name) { return roleIn(name, archive); }, kLimits);
+  if (removed > 0) trace(1, "class-data cache: %d old or unfinished archives removed from %s", int(removed), folder.c_str());
   g_pending = PendingArchive{folder, archive.temporaryName(platform::processId()), final};
   trace(1, "class-data cache: Java %d, no archive %s%s yet: this run writes %s and renames it when the process ends",
         int(release), folder.c_str(), final.c_str(), g_pending.temporary.c_str());

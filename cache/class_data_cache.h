@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_end.h"
+#include "base/buffer.h"
 #include "base/string_list.h"
 
 namespace qov {
@@ -16,7 +16,7 @@ namespace qov {
 // What the launch knows that the cache needs.
 struct ClassDataLaunch {
   std::string executablePath;
-  CArchiveEnd packageEnd;  // where the executable's archive ends
+  CSpan<uint8_t> packageDirectory;  // the opened package's central directory and end record
   std::string classPath;   // java.class.path as the VM gets it
   std::string runtimeLibrary;
   bool flat = false;

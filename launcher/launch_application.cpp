@@ -100,7 +100,7 @@ int runMainThread(void* work) {
 void addClassDataCacheOptions(const CLauncherConfig& config, CJvmHost& host, const CArchiveManager& package,
                               const CTextBuffer& runtimeLibrary, bool flat) {
   if (config.getValue("classdatacache", false).compare("on") != 0) return;
-  const ClassDataLaunch launch{config.getApplicationPath().c_str(), package.end(), config.getClassPath().c_str(),
+  const ClassDataLaunch launch{config.getApplicationPath().c_str(), package.directory(), config.getClassPath().c_str(),
                                runtimeLibrary.c_str(), flat};
   for (const std::string& option : classDataCacheOptions(launch, host.options())) host.addOption(option.c_str());
 }
