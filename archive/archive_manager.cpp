@@ -118,11 +118,11 @@ CArchiveManager::CArchiveManager(int32_t depth) : m_depth(depth) {}
 
 CArchiveManager::~CArchiveManager() { close(); }
 
-bool CArchiveManager::open(const char* path, std::string* failure) {
+bool CArchiveManager::open(const char* path, std::string* failure, CZipReader::Scope scope) {
   close();
   auto root = std::make_unique<CArchiveNode>(0, m_depth, CTextBuffer());
   try {
-    root->openFile(path);
+    root->openFile(path, scope);
   } catch (const CZipError& error) {
     if (failure) *failure = error.what();
     return false;

@@ -49,8 +49,9 @@ public:
 
   // Opens the archive at the end of the file at path. False, with the
   // reason in failure, when it holds no archive that can be read; the
-  // manager then finds nothing.
-  bool open(const char* path, std::string* failure = nullptr);
+  // manager then finds nothing. Opened for its end only, it finds nothing
+  // either, but gives the archive's end and directory.
+  bool open(const char* path, std::string* failure = nullptr, CZipReader::Scope scope = CZipReader::Scope::Entries);
   // The same over a whole archive in a heap block (std::malloc), which the
   // manager takes over.
   bool openMemory(uint8_t* block, int32_t size, std::string* failure = nullptr);

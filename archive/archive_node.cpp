@@ -25,8 +25,8 @@ bool equalsNoCase(const std::string& value, const char* expected) {
 CArchiveNode::CArchiveNode(int32_t number, int32_t depth, CTextBuffer path)
     : m_number(number), m_depth(depth), m_path(std::move(path)) {}
 
-void CArchiveNode::openFile(const char* path) {
-  m_reader.open(path);
+void CArchiveNode::openFile(const char* path, CZipReader::Scope scope) {
+  m_reader.open(path, scope);
   indexArchive(0);
 }
 

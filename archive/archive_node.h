@@ -24,8 +24,9 @@ public:
   CArchiveNode(const CArchiveNode&) = delete;
   CArchiveNode& operator=(const CArchiveNode&) = delete;
 
-  // Opens the archive at the end of the file at path. Throws CZipError.
-  void openFile(const char* path);
+  // Opens the archive at the end of the file at path, reading as much of
+  // it as scope says. Throws CZipError.
+  void openFile(const char* path, CZipReader::Scope scope);
   // Opens the archive in a heap block (std::malloc), which the node takes over. Throws CZipError.
   void openBlock(uint8_t* block, size_t size);
 

@@ -27,15 +27,15 @@ CZipReader::CZipReader() = default;
 
 CZipReader::~CZipReader() { close(); }
 
-void CZipReader::open(const char* path) {
+void CZipReader::open(const char* path, Scope scope) {
   close();
   if (!m_mapping.open(path)) throw CZipError(std::string("cannot open ") + path);
-  openBlock(m_mapping.data(), m_mapping.size());
+  openBlock(m_mapping.data(), m_mapping.size(), scope);
 }
 
 void CZipReader::openMemory(const uint8_t* block, size_t size) {
   close();
-  openBlock(block, size);
+  openBlock(block, size, Scope::Entries);
 }
 
 bool CZipReader::isOpen() const { return m_open; }
@@ -44,7 +44,7 @@ bool CZipReader::isOpen() const { return m_open; }
 // archive_end.h). The central directory ends where that record begins, and
 // the archive starts directory-offset bytes before the directory, so any
 // bytes in front of the archive are simply skipped.
-void CZipReader::openBlock(const uint8_t* block, size_t size) {
+void CZipReader::openBlock(const uint8_t* block, size_t size, Scope scope) {
   try {
     m_end = findArchiveEnd(block, size);
     if (m_end.record < 0) {
@@ -72,7 +72,7 @@ void CZipReader::openBlock(const uint8_t* block, size_t size) {
     m_data = block;
     m_size = size;
     m_directoryStart = end - directorySize;
-    readCentralDirectory(m_directoryStart - directoryOffset, directorySize, count);
+    if (scope == Scope::Entries) readCentralDirectory(m_directoryStart - directoryOffset, directorySize, count);
     m_open = true;
   } catch (...) {
     close();

@@ -28,9 +28,15 @@ public:
   CZipReader(const CZipReader&) = delete;
   CZipReader& operator=(const CZipReader&) = delete;
 
+  // What opening reads: the central directory, entry by entry, or the end of
+  // the archive only (its end record, the bounds of its central directory,
+  // its comment), for an archive whose entries another reader serves; such
+  // a reader holds no entries.
+  enum class Scope { Entries, EndOnly };
+
   // Opens the file at path read-only (other readers may share it). The file
   // is mapped whole, so every entry can be read without further file calls.
-  void open(const char* path);
+  void open(const char* path, Scope scope = Scope::Entries);
   // Opens a block the caller owns and keeps unchanged until close.
   void openMemory(const uint8_t* block, size_t size);
   bool isOpen() const;
@@ -97,7 +103,7 @@ private:
     const Entry* entry;
   };
 
-  void openBlock(const uint8_t* block, size_t size);
+  void openBlock(const uint8_t* block, size_t size, Scope scope);
   void readCentralDirectory(uint64_t archiveStart, uint32_t directorySize, uint32_t count);
   // Throws unless entry i can be read: known method, not encrypted, its
   // local header and data inside the archive, sizes that agree.

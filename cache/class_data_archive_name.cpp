@@ -1,6 +1,7 @@
 #include "cache/class_data_archive_name.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace qov {
 namespace {
@@ -9,20 +10,29 @@ constexpr char kArchiveSuffix[] = ".jsa";
 constexpr char kTemporarySuffix[] = ".tmp";
 constexpr size_t kDigits = 16;
 
-// 64-bit FNV-1a: no protection against a chosen collision (the folder is
-// the user's own, and the runtime validates what it maps), but two
-// packages or runtimes meet by accident as good as never.
+// A 64-bit digest taken eight bytes a step, as the central directory it
+// mostly reads is a few hundred kilobytes. Each step is a one-to-one map of
+// the state for a given word and of the word for a given state, so inputs of
+// one length that differ in one word never meet. No protection against a
+// chosen collision (the folder is the user's own, and the runtime validates
+// what it maps), but two packages or runtimes meet by accident as good as
+// never.
 class CDigest {
 public:
   CDigest& add(const void* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-      m_value ^= static_cast<const uint8_t*>(data)[i];
-      m_value *= 0x100000001b3ULL;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    for (; size >= sizeof(uint64_t); bytes += sizeof(uint64_t), size -= sizeof(uint64_t)) {
+      uint64_t word;
+      std::memcpy(&word, bytes, sizeof word);
+      mix(word);
     }
+    uint64_t tail = uint64_t(size) << 56;  // the bytes left, and how many
+    std::memcpy(&tail, bytes, size);
+    mix(tail);
     return *this;
   }
   // Each text counts with its length, so ("ab", "c") and ("a", "bc") differ.
-  CDigest& add(const std::string& text) { return add(uint64_t(text.size())).add(text.data(), text.size()); }
+  CDigest& add(std::string_view text) { return add(uint64_t(text.size())).add(text.data(), text.size()); }
   CDigest& add(uint64_t number) { return add(&number, sizeof number); }
   CDigest& add(const platform::FileStatus& status) {
     return add(uint64_t(status.size)).add(uint64_t(status.modified)).add(uint64_t(status.modifiedFraction));
@@ -34,6 +44,11 @@ public:
   }
 
 private:
+  void mix(uint64_t word) {
+    m_value = (m_value ^ word) * 0x9e3779b97f4a7c15ULL;
+    m_value ^= m_value >> 32;
+  }
+
   uint64_t m_value = 0xcbf29ce484222325ULL;
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_status.h"
@@ -17,7 +18,7 @@ namespace qov {
 struct ClassDataIdentity {
   std::string packagePath;
   platform::FileStatus package;
-  std::string packageDirectory;  // the archive's end record and central directory, as bytes
+  std::string_view packageDirectory;  // the archive's central directory, end record and comment, as bytes
   std::string runtimeLibrary;
   platform::FileStatus runtime;
   std::vector<std::string> options;  // the configured VM options (heap, collector: the runtime checks some)

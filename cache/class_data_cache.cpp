@@ -125,7 +125,7 @@ std::vector<std::string> classDataCacheOptions(const ClassDataLaunch& launch, co
 
   const CSpan<uint8_t>& directory = launch.packageDirectory;
   ClassDataIdentity identity{launch.executablePath, *package,
-                             std::string(reinterpret_cast<const char*>(directory.data()), size_t(directory.length())),
+                             std::string_view(reinterpret_cast<const char*>(directory.data()), size_t(directory.length())),
                              launch.runtimeLibrary, *runtime, {}};
   // Logging options change what the runtime says, not what it archives.
   for (int32_t i = 0; i < configuredOptions.count(); ++i) {

@@ -149,6 +149,9 @@ int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveMan
     trace(1, "layout flat, but the class path cannot name the executable: none of its classes can be loaded");
   }
   addClassDataCacheOptions(config, host, package, runtime.library, flat);
+  // The runtime's loader reads a flat package from here on; the pages the
+  // launcher read go, not to count twice in the process's memory.
+  if (flat) package.close();
   host.addOption(javaCommandOption(config.getValue("mainclass", true), argc, argv).c_str());
 
   // java runs main on a thread of its own, whose stack is the one -Xss asks

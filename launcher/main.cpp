@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   const CLauncherConfig config;
   // Without its archive the application has neither its classes nor,
   // mostly, its configuration: reported as damage, not as a missing class.
-  if (!openPackage(g_archiveManager, config.getApplicationPath())) return status::kPackageDamaged;
+  if (!openPackage(g_archiveManager, config)) return status::kPackageDamaged;
   CJvmHost host;
   // Returns once the application's last non-daemon thread has ended.
   return launchApplication(config, host, g_archiveManager, argc - 1, argv + 1);

@@ -8,16 +8,23 @@
 
 namespace qov {
 
-bool openPackage(CArchiveManager& package, const CTextBuffer& executablePath) {
+bool openPackage(CArchiveManager& package, const CLauncherConfig& config) {
+  const CTextBuffer& executablePath = config.getApplicationPath();
+  const bool flat = config.flatLayout();
   const auto start = std::chrono::steady_clock::now();
   std::string failure;
-  if (!package.open(executablePath.c_str(), &failure)) {
+  if (!package.open(executablePath.c_str(), &failure, flat ? CZipReader::Scope::EndOnly : CZipReader::Scope::Entries)) {
     std::fprintf(stderr, "qov: the package %s is damaged: %s\n", executablePath.c_str(), failure.c_str());
     return false;
   }
   const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  trace(1, "archive %s opened in %.2f ms: entries %d, nested archives %d (opened when a lookup reaches them)",
-        executablePath.c_str(), milliseconds, int(package.entryCount()), int(package.nestedCount()));
+  if (flat) {
+    trace(1, "archive %s opened in %.2f ms: its end only (flat: the runtime's own loader reads the entries)",
+          executablePath.c_str(), milliseconds);
+  } else {
+    trace(1, "archive %s opened in %.2f ms: entries %d, nested archives %d (opened when a lookup reaches them)",
+          executablePath.c_str(), milliseconds, int(package.entryCount()), int(package.nestedCount()));
+  }
   const CArchiveEnd end = package.end();
   trace(1, "archive: end record at byte %lld, configuration of %u bytes behind it", static_cast<long long>(end.record),
         unsigned(end.commentLength));

@@ -2,13 +2,14 @@
 #pragma once
 
 #include "archive/archive_manager.h"
-#include "base/text_buffer.h"
+#include "config/launcher_config.h"
 
 namespace qov {
 
-// Opens the archive at the end of the executable at path, for the natives
-// to serve classes from. False when it cannot be opened: the package is
-// damaged, and one line on standard error says so and why.
-bool openPackage(CArchiveManager& package, const CTextBuffer& executablePath);
+// Opens the archive at the end of the executable, for the natives to serve
+// classes from; a flat package's entries are the runtime's own loader's to
+// read, so of it only the end is read. False when it cannot be opened: the
+// package is damaged, and one line on standard error says so and why.
+bool openPackage(CArchiveManager& package, const CLauncherConfig& config);
 
 }  // namespace qov

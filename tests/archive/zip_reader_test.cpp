@@ -100,6 +100,13 @@ TEST(ZipReader, ListsAndReadsEntriesInLocalHeaderOrder) {
     CZipReader fromFile;
     fromFile.open(dir.write("app.exe", c.file).c_str());
     expectSamples(fromFile, std::string(c.what) + " from a file");
+    // Its end alone: the same directory and comment, no entries.
+    CZipReader endOnly;
+    endOnly.open(dir.file("app.exe").c_str(), CZipReader::Scope::EndOnly);
+    EXPECT_EQ(test::text(endOnly.comment()), test::text(fromFile.comment())) << c.what;
+    EXPECT_EQ(test::text(endOnly.directory()), test::text(fromFile.directory())) << c.what;
+    EXPECT_EQ(endOnly.entryCount(), 0) << c.what;
+
     fromFile.close();
     EXPECT_FALSE(fromFile.isOpen());
     EXPECT_EQ(fromFile.entryCount(), 0);

@@ -7,8 +7,13 @@
 namespace qov {
 namespace {
 
+// 39 bytes: four whole words and a tail of seven.
+constexpr char kDirectory[] = "PK\x01\x02 central directory, PK\x05\x06 end record";
+constexpr char kDirectoryOtherWord[] = "PK\x01\x02 central directorx, PK\x05\x06 end record";
+constexpr char kDirectoryOtherTail[] = "PK\x01\x02 central directory, PK\x05\x06 end recorx";
+
 ClassDataIdentity sampleIdentity() {
-  return ClassDataIdentity{"/opt/app/app", {1000, 1700000000, 5, false}, "PK\x05\x06 directory",
+  return ClassDataIdentity{"/opt/app/app", {1000, 1700000000, 5, false}, kDirectory,
                            "/usr/lib/jvm/17/lib/server/libjvm.so", {2000, 1600000000, 7, false}, {"-Xmx64m"}};
 }
 
@@ -28,7 +33,12 @@ TEST(ClassDataArchiveName, WhatChangesTheName) {
       {"package size", [](ClassDataIdentity& i) { i.package.size += 1; }, false, true},
       {"package time", [](ClassDataIdentity& i) { i.package.modified += 1; }, false, true},
       {"package time below the second", [](ClassDataIdentity& i) { i.package.modifiedFraction += 1; }, false, true},
-      {"central directory", [](ClassDataIdentity& i) { i.packageDirectory[3] = 'x'; }, false, true},
+      {"central directory, a byte of a whole word", [](ClassDataIdentity& i) { i.packageDirectory = kDirectoryOtherWord; },
+       false, true},
+      {"central directory, a byte of its tail", [](ClassDataIdentity& i) { i.packageDirectory = kDirectoryOtherTail; },
+       false, true},
+      {"central directory, a byte more", [](ClassDataIdentity& i) { i.packageDirectory = std::string_view(kDirectory, sizeof kDirectory); },
+       false, true},
       {"runtime build", [](ClassDataIdentity& i) { i.runtime.modified += 1; }, false, true},
       {"options", [](ClassDataIdentity& i) { i.options.push_back("-XX:+UseSerialGC"); }, false, true},
       {"package path", [](ClassDataIdentity& i) { i.packagePath = "/opt/app2/app"; }, true, false},
