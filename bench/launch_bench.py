@@ -15,14 +15,22 @@ figure and each variant's ratio to the baseline:
 
 The variants of one measurement must print the same first line apart from
 the "micros" figure, so all of them are known to have done the same work.
+
+A variant the measurement lists under "first_runs" starts each time with an
+empty class-data cache: its figures are those of a package's first run,
+which records its classes, and "archive" is the time from its start until
+the process it leaves behind has written the archive. Every other variant
+runs on the cache the warm-up rounds filled.
 """
 import argparse
 import json
 import os
 import random
 import re
+import shutil
 import statistics
 import sys
+import tempfile
 import time
 
 
@@ -53,7 +61,41 @@ def run_once(argv):
     }
 
 
-def measure(variants, rounds, warmup):
+def class_data_folder(cache_home):
+    return os.path.join(cache_home, "qov", "class-data")
+
+
+def wait_for_archives(folder, timeout=120):
+    """Until no file on its way to an archive is left in folder; the time it took, in ms."""
+    start = time.perf_counter()
+    while os.path.isdir(folder) and any(n.endswith(".tmp") for n in os.listdir(folder)):
+        if time.perf_counter() - start > timeout:
+            sys.exit(f"the class-data archives of {folder} were not written within {timeout} s")
+        time.sleep(0.005)
+    return (time.perf_counter() - start) * 1e3
+
+
+def run_first(argv):
+    """A run with an empty class-data cache, and when the archive it left to be written was there."""
+    cache_home = tempfile.mkdtemp(prefix="qov-bench-cache-")
+    saved = os.environ.get("XDG_CACHE_HOME")
+    os.environ["XDG_CACHE_HOME"] = cache_home
+    try:
+        line, figures = run_once(argv)
+        folder = class_data_folder(cache_home)
+        figures["archive"] = figures["wall"] + wait_for_archives(folder)
+        if not any(n.endswith(".jsa") for n in os.listdir(folder)):
+            sys.exit(f"{argv[0]} left no class-data archive in {folder}")
+    finally:
+        if saved is None:
+            del os.environ["XDG_CACHE_HOME"]
+        else:
+            os.environ["XDG_CACHE_HOME"] = saved
+        shutil.rmtree(cache_home)
+    return line, figures
+
+
+def measure(variants, rounds, warmup, first_runs):
     samples = {name: [] for name in variants}
     # What each variant did, all told, and without the resources read: a
     # flat package merges the same-named resources of its jars, so it reads
@@ -62,8 +104,11 @@ def measure(variants, rounds, warmup):
     names = list(variants)
     for r in range(warmup + rounds):
         random.shuffle(names)
+        if r == warmup:
+            user_cache = os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache")
+            wait_for_archives(class_data_folder(user_cache))
         for name in names:
-            line, figures = run_once(variants[name])
+            line, figures = (run_first if name in first_runs else run_once)(variants[name])
             done = re.sub(r"\bmicros \d+", "", line)
             classes.setdefault(re.sub(r"\bresources \d+ bytes \d+", "", done), name)
             if not name.startswith("flat"):
@@ -77,13 +122,41 @@ def measure(variants, rounds, warmup):
                    for key in runs[0]} for name, runs in samples.items()}
 
 
+def archive_line(medians, first_runs, baseline):
+    parts = [f"{name}: {medians[name]['archive']:.1f} ms ({medians[name]['archive'] / baseline['wall']:.3f} "
+             f"java -cp runs)" for name in first_runs]
+    return "  archive written, from the first run's start: " + "; ".join(parts)
+
+
+def on_runtime(variants, java_home, scratch):
+    """The variants run on the runtime of java_home: java by its path, the
+    packages through JAVA_HOME, and every archive java -cp is given written
+    again by that runtime (an archive fits the runtime that wrote it only)."""
+    java = os.path.join(java_home, "bin", "java")
+    os.environ["JAVA_HOME"] = java_home
+    moved = {}
+    for name, argv in variants.items():
+        if argv[0].endswith(os.sep + "java"):
+            argv = [java, *argv[1:]]
+            for i, arg in enumerate(argv):
+                if arg.startswith("-XX:SharedArchiveFile="):
+                    archive = os.path.join(scratch, f"{len(moved)}.jsa")
+                    argv[i] = "-XX:SharedArchiveFile=" + archive
+                    training = [java, "-XX:ArchiveClassesAtExit=" + archive, *argv[i + 1:]]
+                    run_once(training)
+        moved[name] = argv
+    return moved
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("config", help="launch-bench.json written by the build")
     parser.add_argument("--rounds", type=int, default=20)
     parser.add_argument("--warmup", type=int, default=2)
     parser.add_argument("--only", help="run this measurement only")
+    parser.add_argument("--java-home", help="run every variant on this runtime, not on the build's")
     args = parser.parse_args()
+    scratch = tempfile.mkdtemp(prefix="qov-bench-")
     with open(args.config) as f:
         config = json.load(f)
     units = {"wall": "ms", "first": "ms", "cpu": "ms", "rss": "MiB", "main": "ms"}
@@ -91,7 +164,10 @@ def main():
         if args.only and measurement != args.only:
             continue
         variants, targets = setup["variants"], setup["targets"]
-        medians = measure(variants, args.rounds, args.warmup)
+        if args.java_home:
+            variants = on_runtime(variants, args.java_home, scratch)
+        first_runs = setup.get("first_runs", [])
+        medians = measure(variants, args.rounds, args.warmup, first_runs)
         names = list(variants)
         baseline = medians[names[-1]]
         width = max(len(n) for n in names) + 2
@@ -105,6 +181,9 @@ def main():
             row += "".join(f"{medians[n][key] / baseline[key]:>{width + 6}.3f}" for n in names[:-1])
             row += f"{'<= ' + str(targets[key]):>8}" if key in targets else ""
             print(row)
+        if first_runs:
+            print(archive_line(medians, first_runs, baseline))
+    shutil.rmtree(scratch)
 
 if __name__ == "__main__":
     main()

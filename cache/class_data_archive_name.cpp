@@ -92,9 +92,10 @@ ArchiveNameKind classifyArchiveName(const std::string& name, const ClassDataArch
                         endsWith(name, kArchiveSuffix);
   const bool unfinished = shaped && name[2 * kDigits + 1] == '.' && endsWith(name, kTemporarySuffix);
   if (!finished && !unfinished) return ArchiveNameKind::Foreign;
-  if (unfinished) return ArchiveNameKind::Unfinished;
+  const bool sameArchive = name.compare(0, 2 * kDigits + 1, archive.owner + "-" + archive.state) == 0;
+  if (unfinished) return sameArchive ? ArchiveNameKind::SameUnfinished : ArchiveNameKind::Unfinished;
   if (name.compare(0, kDigits, archive.owner) != 0) return ArchiveNameKind::OtherOwner;
-  return name == archive.fileName() ? ArchiveNameKind::Same : ArchiveNameKind::Replaced;
+  return sameArchive ? ArchiveNameKind::Same : ArchiveNameKind::Replaced;
 }
 
 }  // namespace qov

@@ -29,8 +29,9 @@ struct ClassDataArchiveName {
   std::string state;  // 16 hexadecimal digits
 
   std::string fileName() const;
-  // The name the runtime writes the archive under before it is complete,
-  // unique to the writing process.
+  // The name of a file on the way to the archive, unique to the process
+  // that writes it: the classes a first run records, and the archive the
+  // runtime writes from them before it is complete.
   std::string temporaryName(uint32_t processId) const;
 };
 
@@ -38,11 +39,12 @@ ClassDataArchiveName classDataArchiveName(const ClassDataIdentity& identity);
 
 // What a name in the cache folder is to the archive named.
 enum class ArchiveNameKind {
-  Same,        // the archive itself
-  Unfinished,  // an archive still being written, or left by a run that was cut short
-  Replaced,    // an archive of the same owner and another state: stale
-  OtherOwner,  // another package's or another runtime's archive
-  Foreign,     // no archive's name at all
+  Same,            // the archive itself
+  SameUnfinished,  // a file on the way to the archive itself, or left by a run that was cut short
+  Unfinished,      // one on the way to another archive
+  Replaced,        // an archive of the same owner and another state: stale
+  OtherOwner,      // another package's or another runtime's archive
+  Foreign,         // no archive's name at all
 };
 ArchiveNameKind classifyArchiveName(const std::string& name, const ClassDataArchiveName& archive);
 

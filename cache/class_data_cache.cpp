@@ -1,8 +1,11 @@
 #include "cache/class_data_cache.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "base/trace.h"
 #include "cache/cache_cleanup.h"
@@ -10,6 +13,7 @@
 #include "cache/runtime_release.h"
 #include "jvm/vm_options.h"
 #include "platform/cache_folder.h"
+#include "platform/environment.h"
 #include "platform/file_status.h"
 #include "platform/path.h"
 #include "platform/process.h"
@@ -18,46 +22,138 @@ namespace qov {
 namespace {
 
 constexpr char kFolderName[] = "class-data";
-// Dynamic archives (-XX:ArchiveClassesAtExit) came with Java 13.
+// The runtime archives application classes since Java 10; the cache serves
+// Java 13 and later, where those archives had settled (and Java 13 added
+// its dynamic ones), and leaves the versions before out.
 constexpr int32_t kFirstRelease = 13;
+// Java 24 links classes ahead of time into an archive when asked: nearly
+// the start-up of its own ahead-of-time cache, made the same way.
+constexpr int32_t kFirstLinkingRelease = 24;
 // An archive takes megabytes to some tens of them; twenty packages and
-// runtimes in half a gigabyte. A dump takes seconds, so a temporary file an
-// hour old was left by a run that was cut short.
+// runtimes in half a gigabyte. A recording lasts as long as its run, a
+// dump some seconds: a temporary file an hour old was left by a run that
+// was cut short, and one ten minutes old is no longer worth waiting for.
 constexpr CacheLimits kLimits{20, int64_t(512) << 20, 3600};
+constexpr int64_t kUnderWaySeconds = 600;
+// The roles of the processes that write an archive, by their environment:
+// the recording run's process number, in that of the process it starts to
+// write the archive; that process's number, in that of the one it runs to
+// dump the archive while it waits.
+constexpr char kWriterVariable[] = "QOV_CLASS_DATA_WRITER";
+constexpr char kDumperVariable[] = "QOV_CLASS_DATA_DUMPER";
 // The runtime's own messages about archives (warnings about classes it
 // cannot archive, an archive it refuses) are no business of the user's.
 constexpr char kQuietOption[] = "-Xlog:cds=off,cds+dynamic=off";
 
-// The archive this run writes, renamed into place when the process ends.
-struct PendingArchive {
+// The classes this run records, for the process it starts when it ends.
+struct Recording {
   std::string folder;
-  std::string temporary;
-  std::string final;
+  std::string classList;
 };
-PendingArchive g_pending;
+Recording g_recording;
 
-// Runs after the runtime wrote the archive: at exit, which both a return
-// from main (after DestroyJavaVM) and System.exit (after the runtime's own
-// exit work) come to.
-void renamePendingArchive() {
-  const PendingArchive& p = g_pending;
-  const std::optional<platform::FileStatus> written = platform::fileStatus((p.folder + p.temporary).c_str());
-  if (!written || written->size == 0) {
-    trace(1, "class-data cache: the runtime wrote no archive %s%s", p.folder.c_str(), p.temporary.c_str());
-    platform::removeCacheFile(p.folder, p.temporary);
-    return;
-  }
-  if (platform::renameCacheFile(p.folder, p.temporary, p.final)) {
-    trace(1, "class-data cache: archive %s%s created (%lld bytes)", p.folder.c_str(), p.final.c_str(),
-          static_cast<long long>(written->size));
+bool nonEmptyFile(const std::string& path) {
+  const std::optional<platform::FileStatus> status = platform::fileStatus(path.c_str());
+  return status && !status->isDirectory && status->size > 0;
+}
+
+// At the end of a recording run, whether main returned or called
+// System.exit: the process that writes the archive starts.
+void startArchiveWriter() {
+  const Recording& r = g_recording;
+  if (!nonEmptyFile(r.folder + r.classList)) {
+    trace(1, "class-data cache: the run recorded no classes in %s%s", r.folder.c_str(), r.classList.c_str());
+    platform::removeCacheFile(r.folder, r.classList);
+  } else if (platform::startSelfInBackground(kWriterVariable, std::to_string(platform::processId()))) {
+    trace(1, "class-data cache: the classes this run loaded are in %s%s; a process of its own writes the archive",
+          r.folder.c_str(), r.classList.c_str());
   } else {
-    trace(1, "class-data cache: %s%s cannot be renamed to %s", p.folder.c_str(), p.temporary.c_str(), p.final.c_str());
-    platform::removeCacheFile(p.folder, p.temporary);
+    trace(1, "class-data cache: no process could be started to write the archive");
+    platform::removeCacheFile(r.folder, r.classList);
   }
 }
 
-// A folder on the class path keeps the runtime from writing the archive,
-// and it then ends the process with an error: such a run writes none.
+// A process number from the environment.
+std::optional<uint32_t> processIn(const char* variable) {
+  const std::optional<std::string> value = platform::environmentVariable(variable);
+  if (!value || value->empty() || value->size() > 10) return std::nullopt;
+  uint64_t id = 0;
+  for (const char c : *value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    id = id * 10 + uint64_t(c - '0');
+  }
+  if (id > UINT32_MAX) return std::nullopt;
+  return uint32_t(id);
+}
+
+// The writing process: runs the process that dumps the archive and waits
+// for it, since runtimes end a dump in ways of their own (some end the
+// process without its exit handlers), then puts the archive into place. The
+// recorded classes go either way.
+void writeArchive(const std::string& folder, const std::string& classList, const ClassDataArchiveName& archive) {
+  const std::string temporary = archive.temporaryName(platform::processId());
+  const std::string final = archive.fileName();
+  const std::optional<int> status = platform::runSelf(kDumperVariable, std::to_string(platform::processId()));
+  platform::removeCacheFile(folder, classList);
+  if (status != std::optional<int>(0) || !nonEmptyFile(folder + temporary)) {
+    trace(1, "class-data cache: the runtime wrote no archive %s%s", folder.c_str(), temporary.c_str());
+    platform::removeCacheFile(folder, temporary);
+  } else if (platform::renameCacheFile(folder, temporary, final)) {
+    trace(1, "class-data cache: archive %s%s created", folder.c_str(), final.c_str());
+  } else {
+    trace(1, "class-data cache: %s%s cannot be renamed to %s", folder.c_str(), temporary.c_str(), final.c_str());
+    platform::removeCacheFile(folder, temporary);
+  }
+}
+
+// In a process that writes the archive of the classes the run numbered
+// recorder recorded: none in the writing process, which runs the one that
+// dumps the archive (writeArchive); the runtime's options to dump it in
+// that one. Nothing to do when the archive is there already or the
+// recorded classes are gone.
+std::vector<std::string> optionsToWrite(const std::string& folder, const ClassDataArchiveName& archive,
+                                        uint32_t recorder, int32_t release) {
+  std::vector<std::string> options;
+  const std::string classList = archive.temporaryName(recorder);
+  const std::string final = archive.fileName();
+  const bool archiveExists = platform::fileStatus((folder + final).c_str()).has_value();
+  if (archiveExists || !nonEmptyFile(folder + classList)) {
+    trace(1, "class-data cache: nothing to write: %s%s %s", folder.c_str(),
+          archiveExists ? final.c_str() : classList.c_str(), archiveExists ? "is there" : "is missing or empty");
+    platform::removeCacheFile(folder, classList);
+    return options;
+  }
+  const std::optional<uint32_t> writer = processIn(kDumperVariable);
+  if (!writer) {
+    writeArchive(folder, classList, archive);
+    return options;
+  }
+  const std::string temporary = archive.temporaryName(*writer);
+  trace(1, "class-data cache: Java %d, dumping %s%s from the classes in %s", int(release), folder.c_str(),
+        temporary.c_str(), classList.c_str());
+  if (!tracing(1)) options.emplace_back(kQuietOption);
+  options.emplace_back("-Xshare:dump");
+  options.push_back("-XX:SharedClassListFile=" + folder + classList);
+  options.push_back("-XX:SharedArchiveFile=" + folder + temporary);
+  if (release >= kFirstLinkingRelease) options.emplace_back("-XX:+AOTClassLinking");
+  return options;
+}
+
+// Whether another run records the classes for the archive, or writes it:
+// a file on its way to the archive that is young enough.
+bool archiveUnderWay(const std::string& folder, const ClassDataArchiveName& archive) {
+  const int64_t now = platform::secondsNow();
+  for (const platform::CacheFile& file : platform::listCacheFiles(folder)) {
+    if (classifyArchiveName(file.name, archive) == ArchiveNameKind::SameUnfinished &&
+        now - file.modified < kUnderWaySeconds) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A folder on the class path keeps the runtime from archiving the class
+// path: such a run has no archive.
 std::string folderOnClassPath(const std::string& classPath) {
   size_t start = 0;
   while (start <= classPath.size()) {
@@ -74,6 +170,7 @@ std::string folderOnClassPath(const std::string& classPath) {
 CacheFileRole roleIn(const std::string& name, const ClassDataArchiveName& archive) {
   switch (classifyArchiveName(name, archive)) {
     case ArchiveNameKind::Same: return CacheFileRole::InUse;
+    case ArchiveNameKind::SameUnfinished:
     case ArchiveNameKind::Unfinished: return CacheFileRole::Unfinished;
     case ArchiveNameKind::Replaced: return CacheFileRole::Stale;
     case ArchiveNameKind::OtherOwner: return CacheFileRole::Cached;
@@ -101,7 +198,7 @@ std::vector<std::string> classDataCacheOptions(const ClassDataLaunch& launch, co
     return options;
   }
   if (release < kFirstRelease) {
-    trace(1, "class-data cache: off: Java %d writes no dynamic archives (Java 13 and later do)", int(release));
+    trace(1, "class-data cache: off: Java %d is older than the cache serves (Java 13 and later)", int(release));
     return options;
   }
   const std::string folderEntry = folderOnClassPath(launch.classPath);
@@ -136,26 +233,36 @@ std::vector<std::string> classDataCacheOptions(const ClassDataLaunch& launch, co
   }
   const ClassDataArchiveName archive = classDataArchiveName(identity);
 
-  if (!tracing(1)) options.emplace_back(kQuietOption);
+  if (const std::optional<uint32_t> recorder = processIn(kWriterVariable)) {
+    return optionsToWrite(folder, archive, *recorder, release);
+  }
   const std::string final = archive.fileName();
   if (platform::fileStatus((folder + final).c_str())) {
     trace(1, "class-data cache: Java %d, archive %s%s used (the runtime checks it before mapping it)", int(release),
           folder.c_str(), final.c_str());
+    if (!tracing(1)) options.emplace_back(kQuietOption);
     options.push_back("-XX:SharedArchiveFile=" + folder + final);
     return options;
   }
-  // The cache grows only here: what a new archive replaces, what cut-short
-  // runs left and what the bounds leave no room for goes first.
+  if (archiveUnderWay(folder, archive)) {
+    trace(1, "class-data cache: Java %d, archive %s%s under way in another process: this run goes without",
+          int(release), folder.c_str(), final.c_str());
+    return options;
+  }
+  // The cache grows only from here: what a new archive replaces, what
+  // cut-short runs left and what the bounds leave no room for goes first.
   const int32_t removed =
       cleanCacheFolder(folder, [&](const std::string& name) { return roleIn(name, archive); }, kLimits);
   if (removed > 0) trace(1, "class-data cache: %d old or unfinished archives removed from %s", int(removed), folder.c_str());
-  g_pending = PendingArchive{folder, archive.temporaryName(platform::processId()), final};
-  trace(1, "class-data cache: Java %d, no archive %s%s yet: this run writes %s and renames it when the process ends",
-        int(release), folder.c_str(), final.c_str(), g_pending.temporary.c_str());
+  g_recording = Recording{folder, archive.temporaryName(platform::processId())};
+  trace(1, "class-data cache: Java %d, no archive %s%s yet: this run records the classes it loads in %s", int(release),
+        folder.c_str(), final.c_str(), g_recording.classList.c_str());
   static std::once_flag registered;
-  std::call_once(registered, [] { std::atexit(renamePendingArchive); });
-  options.push_back("-XX:ArchiveClassesAtExit=" + folder + g_pending.temporary);
+  std::call_once(registered, [] { std::atexit(startArchiveWriter); });
+  options.push_back("-XX:DumpLoadedClassList=" + folder + g_recording.classList);
   return options;
 }
+
+bool writesClassDataArchiveOnly() { return processIn(kWriterVariable).has_value(); }
 
 }  // namespace qov

@@ -1,8 +1,13 @@
-// The package's class-data archive in the user's cache: the first run on a
-// runtime writes it, later runs map it and start sooner. Only for a flat
+// The package's class-data archive in the user's cache. Only for a flat
 // package (its classes come from the runtime's own application class
-// loader, whose classes the runtime archives) on Java 13 and later (dynamic
-// archives).
+// loader, whose classes the runtime archives) on Java 13 and later.
+//
+// The first run on a runtime records the classes it loads, which costs it
+// little; when it ends, it starts the executable again in the background,
+// and that process has a third one dump an archive of those classes, waits
+// for it and puts the archive into place. Later runs map the archive and
+// start sooner. Writing an archive in the application's own process would
+// make its first start several times slower.
 #pragma once
 
 #include <string>
@@ -22,13 +27,18 @@ struct ClassDataLaunch {
   bool flat = false;
 };
 
-// The options that make this run use the package's archive, or write it
-// when there is none yet; none when the cache stays out (an older Java, a
+// The options that make this run use the package's archive, record the
+// classes for it when there is none yet, or, in the process a recording run
+// started, write it; none when the cache stays out (an older Java, a
 // package that is not flat, options that settle class-data sharing
-// themselves, a cache folder others could have written). Every decision is
-// traced. A run that writes the archive has the runtime write it under a
-// name of its own, renamed into place when the process ends, after the
-// runtime has written it: whether main returned or called System.exit.
+// themselves, a cache folder others could have written, an archive under
+// way). Every decision is traced. What a run records or writes is finished
+// when the process ends, whether main returned or called System.exit.
 std::vector<std::string> classDataCacheOptions(const ClassDataLaunch& launch, const CStringList& configuredOptions);
+
+// Whether this process was started to write the archive (by a recording
+// run, or by the process that writes it), and so runs nothing else: no
+// splash screen, no main class.
+bool writesClassDataArchiveOnly();
 
 }  // namespace qov

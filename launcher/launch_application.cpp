@@ -138,7 +138,8 @@ int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveMan
     reportLaunchFailure(loadStatus, 0, 0, 0, 0);
     return loadStatus;
   }
-  showSplashScreen(config, host, runtime.library);
+  const bool writesArchiveOnly = writesClassDataArchiveOnly();
+  if (!writesArchiveOnly) showSplashScreen(config, host, runtime.library);
   const bool flat = config.flatLayout();
   if (!flat) {
     addSupportClassOptions(host, config.getApplicationPath(), config.executableOnClassPath());
@@ -149,6 +150,9 @@ int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveMan
     trace(1, "layout flat, but the class path cannot name the executable: none of its classes can be loaded");
   }
   addClassDataCacheOptions(config, host, package, runtime.library, flat);
+  // A process started to write the archive that finds nothing to write
+  // makes no VM.
+  if (writesArchiveOnly && !dumpsInsteadOfRunning(host.options())) return 0;
   // The runtime's loader reads a flat package from here on; the pages the
   // launcher read go, not to count twice in the process's memory.
   if (flat) package.close();

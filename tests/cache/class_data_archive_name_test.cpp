@@ -72,7 +72,8 @@ TEST(ClassDataArchiveName, NamesAndWhatTheyAreToAnArchive) {
   };
   const Case cases[] = {
       {"0123456789abcdef-fedcba9876543210.jsa", ArchiveNameKind::Same},
-      {"0123456789abcdef-fedcba9876543210.4242.tmp", ArchiveNameKind::Unfinished},
+      {"0123456789abcdef-fedcba9876543210.4242.tmp", ArchiveNameKind::SameUnfinished},
+      {"0123456789abcdef-0000000000000000.4242.tmp", ArchiveNameKind::Unfinished},
       {"1111111111111111-2222222222222222.77.tmp", ArchiveNameKind::Unfinished},
       {"0123456789abcdef-0000000000000000.jsa", ArchiveNameKind::Replaced},
       {"1111111111111111-fedcba9876543210.jsa", ArchiveNameKind::OtherOwner},

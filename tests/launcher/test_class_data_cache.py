@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The class-data cache of a flat package, on the runtime the fixtures name
-(the JDK of javac, or QOV_TEST_JAVA_HOME): the first run writes the archive
-into the user's cache and later runs map it; a changed package or another
-runtime gets its own; concurrent first runs leave a whole archive; a cache
-folder that others could write is refused; Java 8 and 11 run without it.
+(the JDK of javac, or QOV_TEST_JAVA_HOME): the first run records its
+classes and starts a process of its own that writes the archive into the
+user's cache; later runs map it; a changed package or another runtime gets
+its own; concurrent first runs leave one whole archive; a cache folder that
+others could write is refused; Java 8 and 11 run without it.
 Usage: test_class_data_cache.py QOV_PACK LAUNCHER JAVAC"""
 import os
 import re
@@ -11,6 +12,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
@@ -22,14 +24,19 @@ work = runtime = classes = None
 MAIN = '''
 package app;
 public class Main {
-  public static void main(String[] args) {
+  public static void main(String[] args) throws Exception {
+    String runs = System.getenv("RUNS_LOG");  // each run of main leaves a line
+    if (runs != null) {
+      java.nio.file.Files.write(java.nio.file.Paths.get(runs), "main\\n".getBytes(),
+          java.nio.file.StandardOpenOption.CREATE, java.nio.file.StandardOpenOption.APPEND);
+    }
     System.out.println("ran " + new java.util.concurrent.ConcurrentSkipListSet<String>().size());
     if (args.length > 0) System.exit(Integer.parseInt(args[0]));
   }
 }
 '''
-# What -Xlog:class+load says of a class the runtime mapped from the dynamic archive.
-FROM_ARCHIVE = re.compile(rb'app\.Main source: shared objects file \(top\)')
+# What -Xlog:class+load says of a class the runtime mapped from an archive.
+FROM_ARCHIVE = re.compile(rb'app\.Main source: shared objects file')
 
 
 def setUpModule():
@@ -62,7 +69,7 @@ class ClassDataCache(unittest.TestCase):
                              configuration)
 
     def launch(self, package, *args, trace=True):
-        env = environment(XDG_CACHE_HOME=str(self.cache))
+        env = environment(XDG_CACHE_HOME=str(self.cache), RUNS_LOG=str(self.folder / 'runs.log'))
         if runtime.version >= 9:  # Java 8 knows no -Xlog and would not start
             env['JAVA_TOOL_OPTIONS'] = '-Xlog:class+load'
         if trace:
@@ -71,38 +78,45 @@ class ClassDataCache(unittest.TestCase):
                               cwd=work)
 
     def archives(self):
+        """The cache's files once the processes that write archives in the background have ended."""
         folder = self.cache / 'qov' / 'class-data'
+        deadline = time.monotonic() + 60
+        while folder.is_dir() and any(p.suffix == '.tmp' for p in folder.iterdir()) and time.monotonic() < deadline:
+            time.sleep(0.05)
         return sorted(p.name for p in folder.iterdir()) if folder.is_dir() else []
 
     def assertRan(self, result, status=0):
         self.assertEqual(result.returncode, status, result.stderr.decode(errors='replace'))
         self.assertIn(b'ran 0', result.stdout)
 
-    def requireDynamicArchives(self):
+    def requireCachedRuntime(self):
         if runtime.version < 13:
-            self.skipTest(f'Java {runtime.version} writes no dynamic archives')
+            self.skipTest(f'Java {runtime.version} is older than the cache serves')
 
     def test_first_run_writes_and_later_runs_map_it(self):
-        self.requireDynamicArchives()
+        self.requireCachedRuntime()
         # Both ways a run ends: main returns, main calls System.exit.
         for ending in ((), ('3',)):
             with self.subTest(ending=ending):
                 shutil.rmtree(self.cache, ignore_errors=True)
+                (self.folder / 'runs.log').unlink(missing_ok=True)
                 package = self.package()
                 first = self.launch(package, *ending)
                 self.assertRan(first, int(ending[0]) if ending else 0)
                 self.assertNotRegex(first.stdout, FROM_ARCHIVE)
-                self.assertIn(b'this run writes', first.stderr)
-                self.assertRegex(first.stderr, rb'class-data cache: archive .*\.jsa created')
+                self.assertIn(b'this run records the classes it loads', first.stderr)
+                self.assertIn(b'a process of its own writes the archive', first.stderr)
                 self.assertEqual(len(self.archives()), 1, self.archives())
                 self.assertTrue(self.archives()[0].endswith('.jsa'))
+                # The process that wrote the archive ran no main.
+                self.assertEqual((self.folder / 'runs.log').read_text(), 'main\n')
                 second = self.launch(package, *ending)
                 self.assertRan(second, int(ending[0]) if ending else 0)
                 self.assertRegex(second.stdout, FROM_ARCHIVE)
                 self.assertRegex(second.stderr, rb'class-data cache: Java \d+, archive .* used')
 
     def test_changed_package_replaces_its_archive_and_another_runtime_keeps_its_own(self):
-        self.requireDynamicArchives()
+        self.requireCachedRuntime()
         package = self.package()
         self.assertRan(self.launch(package))
         [before] = self.archives()
@@ -122,7 +136,7 @@ class ClassDataCache(unittest.TestCase):
         self.assertIn(after, self.archives())
 
     def test_concurrent_first_runs_leave_one_whole_archive(self):
-        self.requireDynamicArchives()
+        self.requireCachedRuntime()
         package = self.package()
         env = environment(XDG_CACHE_HOME=str(self.cache))
         runs = [subprocess.Popen([*runtime.runner, str(package)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -134,7 +148,7 @@ class ClassDataCache(unittest.TestCase):
         self.assertRegex(self.launch(package).stdout, FROM_ARCHIVE)
 
     def test_quiet_without_the_trace(self):
-        self.requireDynamicArchives()
+        self.requireCachedRuntime()
         package = self.package()
         env = environment(XDG_CACHE_HOME=str(self.cache))
         for _ in range(2):
@@ -143,7 +157,7 @@ class ClassDataCache(unittest.TestCase):
             self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b'ran 0\n', b''))
 
     def test_cache_folder_others_could_write_is_refused(self):
-        self.requireDynamicArchives()
+        self.requireCachedRuntime()
         (self.cache / 'qov' / 'class-data').mkdir(parents=True)
         os.chmod(self.cache / 'qov', 0o777)
         result = self.launch(self.package())
@@ -154,11 +168,11 @@ class ClassDataCache(unittest.TestCase):
 
     def test_older_java_runs_without_it(self):
         if runtime.version >= 13:
-            self.skipTest(f'Java {runtime.version} writes dynamic archives')
+            self.skipTest(f'Java {runtime.version} is served by the cache')
         result = self.launch(self.package())
         self.assertRan(result)
         # Debian's Java 8 has no release file to tell its version by; its 11 has one.
-        self.assertRegex(result.stderr, rb'class-data cache: off: (Java \d+ writes no dynamic archives|'
+        self.assertRegex(result.stderr, rb'class-data cache: off: (Java \d+ is older than the cache serves|'
                                         rb'no release file tells the Java version)')
         self.assertEqual(self.archives(), [])
 
