@@ -40,7 +40,7 @@ void checkVersion(const char* option, const std::string& value) {
 
 // The library of a runtime shipped in directory, relative to the package,
 // where the target's runtimes keep it (as a jlink image lays them out).
-std::string bundledRuntimeLibrary(const std::string& directory, const std::string& target) {
+std::string runtimeBesideLibrary(const std::string& directory, const std::string& target) {
   const bool windows = target.rfind("windows", 0) == 0;
   const bool absolute = !directory.empty() && (directory[0] == '/' || directory[0] == '\\' ||
                                                (directory.size() > 1 && directory[1] == ':'));
@@ -62,7 +62,8 @@ void addLine(std::string& text, const char* key, const char* option, const std::
 
 }  // namespace
 
-std::string configurationText(const CPackOptions& options, const std::string& splashEntry) {
+std::string configurationText(const CPackOptions& options, const std::string& splashEntry,
+                              const std::string& runtimeDigest) {
   checkVersion("--minjre", options.minJre);
   checkVersion("--min-java", options.minJava);
   std::string text;
@@ -74,8 +75,9 @@ std::string configurationText(const CPackOptions& options, const std::string& sp
   for (const std::string& v : options.classPaths) addLine(text, "classpath", "--classpath", v);
   addLine(text, "jvmdll", "--jvmdll", options.jvmDll);
   if (!options.runtimeDir.empty()) {
-    addLine(text, "jvmdll", "--runtime-dir", bundledRuntimeLibrary(options.runtimeDir, options.target));
+    addLine(text, "jvmdll", "--runtime-dir", runtimeBesideLibrary(options.runtimeDir, options.target));
   }
+  addLine(text, "bundledruntime", "--bundle-runtime", runtimeDigest);
   addLine(text, "jre_order", "--jre-order", options.jreOrder);
   addLine(text, "splash", "--splash", splashEntry);
   if (options.flat) addLine(text, "layout", "--flat", "flat");

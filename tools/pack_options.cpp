@@ -35,6 +35,7 @@ const OptionRule kOptionRules[] = {
     {"--classpath", nullptr, &CPackOptions::classPaths, nullptr},
     {"--jvmdll", &CPackOptions::jvmDll, nullptr, nullptr},
     {"--runtime-dir", &CPackOptions::runtimeDir, nullptr, nullptr},
+    {"--bundle-runtime", &CPackOptions::bundledRuntime, nullptr, nullptr},
     {"--jre-order", &CPackOptions::jreOrder, nullptr, nullptr},
     {"--target", &CPackOptions::target, nullptr, nullptr},
     {"--launcher", &CPackOptions::launcher, nullptr, nullptr},
@@ -135,8 +136,19 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
   if (options.flat && options.deflateJars) {
     throw CUsageError("--deflate-jars deflates the packaged jars; a --flat package holds their entries instead");
   }
-  if (!options.jvmDll.empty() && !options.runtimeDir.empty()) {
-    throw CUsageError("--jvmdll and --runtime-dir both name the runtime library; give one");
+  const struct {
+    const std::string& value;
+    const char* option;
+  } runtimes[] = {{options.jvmDll, "--jvmdll"},
+                  {options.runtimeDir, "--runtime-dir"},
+                  {options.bundledRuntime, "--bundle-runtime"}};
+  std::vector<const char*> runtimesGiven;
+  for (const auto& r : runtimes) {
+    if (!r.value.empty()) runtimesGiven.push_back(r.option);
+  }
+  if (runtimesGiven.size() > 1) {
+    throw CUsageError(std::string(runtimesGiven[0]) + " and " + runtimesGiven[1] +
+                      " both name the runtime library; give one");
   }
   const bool windowsOnly = !options.icon.empty() || !options.versionInfo.empty() || options.windowed ||
                            !options.executionLevel.empty() || options.utf8CodePage;
@@ -231,6 +243,12 @@ configuration is the archive's comment.
                        DIR relative to the executable's folder: writes jvmdll
                        for its library (lib/server/libjvm.so on Linux,
                        bin\server\jvm.dll on Windows)
+  --bundle-runtime DIR a runtime image made by jlink for TARGET, carried
+                       inside the executable: its files are stored under
+                       qov-runtime/ with a manifest of their SHA-256
+                       digests, and the launcher unpacks them once into the
+                       user's cache and runs on them. Not with --jvmdll or
+                       --runtime-dir; --jre-order names it with the letter b
   --jre-order LETTERS  the order of the runtime search methods (default csie)
   --target TARGET      linux-x86_64, windows-x86 or windows-x64
   --launcher FILE      the launcher image to put first; by default the one

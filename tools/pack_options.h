@@ -21,6 +21,7 @@ struct CPackOptions {
   std::vector<std::string> classPaths;
   std::string jvmDll;
   std::string runtimeDir;  // a runtime shipped beside the package, relative to it
+  std::string bundledRuntime;  // a runtime image (jlink's output) that the package carries in its archive
   std::string jreOrder;
   std::string target;
   std::string launcher;  // empty: the launcher built for the target beside this tool

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "archive/entry_index.h"
@@ -17,6 +18,7 @@
 #include "tools/pe_image.h"
 #include "tools/package_jars.h"
 #include "tools/resource_writer.h"
+#include "tools/runtime_image.h"
 #include "tools/shared_entries.h"
 #include "tools/support_classes.h"
 #include "tools/zip_writer.h"
@@ -71,6 +73,9 @@ std::vector<std::string> defaultLaunchers(const std::string& target, bool window
 }
 
 void writePackage(const CPackOptions& options, const std::function<void(const std::string&)>& warn) {
+  const auto runtime = options.bundledRuntime.empty()
+                           ? nullptr
+                           : std::make_unique<CRuntimeImage>(options.bundledRuntime, options.target);
   const std::vector<CIconImage> icon = options.icon.empty() ? std::vector<CIconImage>() : readIconFile(options.icon);
   const auto splash = options.splash.empty() ? nullptr : openInput(options.splash);
   const std::string splashEntry = splash ? splashEntryName(*splash) : std::string();
@@ -96,7 +101,11 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
   const std::string splashKey = splash || !options.flat
                                     ? splashEntry
                                     : CJarManifest::read(mainJar.directory, mainJar.path).value("SplashScreen-Image");
-  const std::string configuration = configurationText(resolved, splashKey);
+  const std::string configuration = configurationText(resolved, splashKey, runtime ? runtime->digest() : "");
+  // The launcher tries the bundled runtime first only when no order is configured.
+  if (runtime && !options.jreOrder.empty() && options.jreOrder.find('b') == std::string::npos) {
+    warn("--jre-order " + options.jreOrder + " has no b: the bundled runtime is never used");
+  }
 
   // Overwriting an input would destroy it before it was read.
   std::error_code ignored;
@@ -104,7 +113,11 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
   const bool overwritesInput = isOutput(*launcher) || isOutput(mainJar) || (splash && isOutput(*splash)) ||
                                (!options.icon.empty() && fs::equivalent(options.icon, options.output, ignored)) ||
                                std::any_of(jars.libraries().begin(), jars.libraries().end(),
-                                           [&](const auto& l) { return isOutput(*l); });
+                                           [&](const auto& l) { return isOutput(*l); }) ||
+                               (runtime && std::any_of(runtime->files().begin(), runtime->files().end(),
+                                                       [&](const CRuntimeImage::File& f) {
+                                                         return fs::equivalent(f.source, options.output, ignored);
+                                                       }));
   if (overwritesInput) throw CPackError("the output " + options.output + " is also an input");
 
   // The main class may still come from the configured class path.
@@ -149,7 +162,9 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
   };
   if (layout == CPackageLayout::Flat) {
     // The runtime's own loader serves everything: no support classes.
-    writeFlatEntries(zip, packaged, {splashEntry}, warn);
+    std::vector<std::string> ownEntries = runtime ? runtime->entryNames() : std::vector<std::string>();
+    ownEntries.push_back(splashEntry);
+    writeFlatEntries(zip, packaged, ownEntries, warn);
     addSplash();
   } else {
     // Jars are compressed already: deflating them again saves little and
@@ -163,6 +178,7 @@ void writePackage(const CPackOptions& options, const std::function<void(const st
       zip.add(packaged[i + 1].entryName, library.bytes.data(), library.bytes.size(), jarMethod);
     }
   }
+  if (runtime) runtime->write(zip);
   zip.finish(configuration);
   out.commit();
 }

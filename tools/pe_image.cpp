@@ -110,6 +110,8 @@ const uint8_t* CPeImage::at(uint32_t address, uint32_t size) const {
   throw CPackError(m_name + ": data at address " + hex(address) + " lies outside the sections' file data");
 }
 
+uint16_t CPeImage::machine() const { return readU16(m_bytes.data() + m_fileHeader); }
+
 uint32_t CPeImage::nextSectionAddress() const {
   uint64_t end = m_sizeOfHeaders;
   for (const Section& s : m_sections) {

@@ -29,6 +29,9 @@ public:
   // data of one section; throws CPackError when they are not.
   const uint8_t* at(uint32_t address, uint32_t size) const;
 
+  // The machine type the image is built for (0x14C for x86, 0x8664 for x64).
+  uint16_t machine() const;
+
   // The address the next appended section gets.
   uint32_t nextSectionAddress() const;
 

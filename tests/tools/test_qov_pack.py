@@ -7,6 +7,7 @@ main class and further libraries as `java -jar` reads them, and names that
 several jars hold are reported with the jar the launcher serves them from.
 Windows packages carry the application manifest the options ask for.
 Usage: test_qov_pack.py QOV_PACK JAR CLASS_DIR APP_JAR LIB_JAR LAUNCHER JAVAC JAVA"""
+import hashlib
 import io
 import os
 import re
@@ -294,6 +295,10 @@ class Packaging(PackageTest):
             ('single option twice', [*required, '--output', 'y'], 'more than once'),
             ('--list with more', ['--list', APP_JAR, '--store-jars'], 'nothing else'),
             ('two runtime libraries', [*required, '--jvmdll', 'jvm.dll', '--runtime-dir', 'jre'], 'give one'),
+            ('a bundled runtime and --jvmdll', [*required, '--bundle-runtime', 'jre', '--jvmdll', 'jvm.dll'],
+             '--jvmdll and --bundle-runtime both name the runtime library; give one'),
+            ('a bundled runtime and --runtime-dir', [*required, '--runtime-dir', 'jre', '--bundle-runtime', 'jre'],
+             '--runtime-dir and --bundle-runtime both name the runtime library; give one'),
             ('--icon for Linux', [*required, '--icon', 'app.ico'], 'Windows targets only'),
             ('--gui for Linux', [*required, '--gui'], 'Windows targets only'),
             ('--version-info for Linux', [*required, '--version-info', 'ProductName=x'], 'Windows targets only'),
@@ -314,7 +319,7 @@ class Packaging(PackageTest):
                 self.assertEqual(result.returncode, 2)
                 self.assertIn(message, result.stderr)
         for option, expected in [('--help', '--deflate-jars'), ('--help', '--no-manifest-class-path'), ('--help', '--flat'),
-                                 ('--help', '--class-data-cache   (needs --flat)'),
+                                 ('--help', '--class-data-cache   (needs --flat)'), ('--help', '--bundle-runtime DIR'),
                                  ('--version', 'qov-pack ')]:
             result = run(option)
             self.assertEqual(result.returncode, 0)
@@ -659,6 +664,124 @@ class FlatLayout(PackageTest):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 header = next(line for line in run('--list', package).stdout.splitlines() if line.startswith('entries'))
                 self.assertIn(layout, header)
+
+
+# The header of a 64-bit little-endian ELF shared object up to its machine field.
+def elf_header(machine, elf_class=2):
+    return b'\x7fELF' + bytes([elf_class, 1, 1]) + b'\0' * 9 + struct.pack('<HH', 3, machine)
+
+
+class BundledRuntime(PackageTest):
+    """--bundle-runtime stores a runtime image's files under qov-runtime/ with a manifest of them, which the
+    configuration names by its digest; images that do not suit the target or that the launcher could not unpack
+    as they are are refused."""
+
+    LIBRARIES = {'linux-x86_64': 'lib/server/libjvm.so', 'windows-x64': 'bin/server/jvm.dll',
+                 'windows-x86': 'bin/client/jvm.dll'}
+
+    def image(self, target='linux-x86_64', name='jre'):
+        """A small image: an executable, a nested folder, names whose byte order differs from a walk's order
+        (conf.txt before conf/, Z before a, UTF-8 last), an empty file and an empty folder. (path, mode, bytes)"""
+        library = elf_header(62) if target == 'linux-x86_64' else small_image(target == 'windows-x64', b'jvm')
+        files = [('Zeta', 0o611, b''), ('bin/java', 0o755, b'#!java'), ('conf.txt', 0o644, b'x'),
+                 ('conf/security/java.policy', 0o644, b'grant {};\n'), ('lib/jspawnhelper', 0o700, b'spawn'),
+                 ('lib/modules', 0o644, bytes(1_234_567)), (self.LIBRARIES[target], 0o644, library),
+                 ('légal/NOTICE', 0o644, b'notice')]
+        root = self.dir / name
+        (root / 'empty').mkdir(parents=True)
+        for path, mode, data in files:
+            (root / path).parent.mkdir(parents=True, exist_ok=True)
+            (root / path).write_bytes(data)
+            (root / path).chmod(mode)
+        return root, sorted(files, key=lambda f: f[0].encode())
+
+    def test_image_stored_with_its_manifest(self):
+        for target in self.LIBRARIES:
+            for layout in [[], ['--flat']]:
+                with self.subTest(target=target, layout=layout):
+                    root, files = self.image(target, f'jre-{target}-{len(layout)}')
+                    result, package = self.pack('--bundle-runtime', root, *layout, target=target)
+                    self.assertEqual((result.returncode, result.stderr), (0, ''))
+                    _, entries, comment = read_archive(package.read_bytes())
+                    names = [e['name'] for e in entries]
+                    first = names.index('qov-runtime.manifest')
+                    self.assertEqual(names[first:],
+                                     ['qov-runtime.manifest', *(f'qov-runtime/{p}' for p, _, _ in files)])
+                    runtime = entries[first:]
+                    self.assertEqual({e['method'] for e in runtime}, {0})
+                    self.assertEqual([e['content'] for e in runtime[1:]], [data for _, _, data in files])
+                    manifest = runtime[0]['content']
+                    self.assertEqual(manifest.decode(), ''.join(
+                        f'{hashlib.sha256(data).hexdigest()} {len(data)} {755 if mode & 0o100 else 644} {path}\n'
+                        for path, mode, data in files))
+                    self.assertEqual(comment, f'mainclass {MAIN_CLASS}\r\nbundledruntime '
+                                              f'{hashlib.sha256(manifest).hexdigest()}\r\n'.encode() +
+                                     (b'layout flat\r\n' if layout else b''))
+
+    def test_refused_images(self):
+        def replace(path, data):
+            def change(root):
+                (root / path).parent.mkdir(parents=True, exist_ok=True)
+                (root / path).write_bytes(data)
+            return change
+
+        def fifo(root):
+            os.mkfifo(root / 'bin/pipe')
+
+        library = 'lib/server/libjvm.so'
+        # (what, change to a Linux image, target, error)
+        cases = [
+            ('an i386 library', replace(library, elf_header(3, elf_class=1)), 'linux-x86_64',
+             f'jre/{library} is built for i386, not x86-64'),
+            ('a 32-bit x86-64 library', replace(library, elf_header(62, elf_class=1)), 'linux-x86_64',
+             'is built for 32-bit x86-64, not x86-64'),
+            ('an AArch64 library', replace(library, elf_header(183)), 'linux-x86_64', 'is built for AArch64'),
+            ('no ELF file', replace(library, b'MZ' + bytes(100)), 'linux-x86_64', f'jre/{library} is not an ELF file'),
+            ('no library', lambda root: (root / library).unlink(), 'linux-x86_64',
+             f'jre has no {library}: not a runtime image for linux-x86_64'),
+            ('a Linux image for Windows', None, 'windows-x64',
+             'jre has no bin/server/jvm.dll: not a runtime image for windows-x64'),
+            ('an x86 library for x64', replace('bin/server/jvm.dll', small_image(False, b'jvm')), 'windows-x64',
+             'jre/bin/server/jvm.dll is built for i386, not x86-64'),
+            ('an x64 library for x86', replace('bin/server/jvm.dll', small_image(True, b'jvm')), 'windows-x86',
+             'jre/bin/server/jvm.dll is built for x86-64, not i386'),
+            ('no PE image', replace('bin/client/jvm.dll', elf_header(3)), 'windows-x86',
+             'jre/bin/client/jvm.dll is not a usable Windows program image'),
+            ('a symbolic link', lambda root: (root / 'lib/link').symlink_to('modules'), 'linux-x86_64',
+             'jre/lib/link is a symbolic link'),
+            ('a linked folder', lambda root: (root / 'more').symlink_to('conf'), 'linux-x86_64',
+             'jre/more is a symbolic link'),
+            ('a pipe', fifo, 'linux-x86_64', 'jre/bin/pipe is neither a file nor a folder'),
+            ('a backslash', replace('conf/a\\b', b''), 'linux-x86_64', 'jre/conf/ contains a backslash'),
+            ('a control character', replace('conf/a\tb', b''), 'linux-x86_64',
+             'jre/conf/ contains a control character'),
+            ('Latin-1', lambda root: Path(os.fsdecode(bytes(root) + b'/l\xe9gal')).mkdir(), 'linux-x86_64',
+             'jre/ is not valid UTF-8'),
+            ('an encoded surrogate', replace(os.fsdecode(b'\xed\xa0\x80'), b''), 'linux-x86_64',
+             'jre/ is not valid UTF-8'),
+        ]
+        for what, change, target, message in cases:
+            with self.subTest(what):
+                shutil.rmtree(self.dir / 'jre', ignore_errors=True)
+                root, _ = self.image()
+                if change:
+                    change(root)
+                result, package = self.pack('--bundle-runtime', root, target=target)
+                self.assertEqual(result.returncode, 1)
+                self.assertRegex(result.stderr, f'^qov-pack: error: --bundle-runtime: [^\\n]*{re.escape(message)}'
+                                                f'[^\\n]*\\n$')
+                self.assertFalse(package.exists())
+        result, package = self.pack('--bundle-runtime', self.dir / 'missing')
+        self.assertIn('missing is not a folder', result.stderr)
+
+    def test_search_order_without_b_warns(self):
+        root, _ = self.image()
+        for order, warns in [(None, False), ('bsc', False), ('csb', False), ('sc', True)]:
+            with self.subTest(order):
+                result, _ = self.pack('--bundle-runtime', root, *(['--jre-order', order] if order else []))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stderr, 'qov-pack: warning: --jre-order sc has no b: the bundled runtime is '
+                                                'never used\n' if warns else '')
 
 
 class PackagedLikeJavaJar(PackageTest):
