@@ -783,6 +783,19 @@ class BundledRuntime(PackageTest):
                 self.assertEqual(result.stderr, 'qov-pack: warning: --jre-order sc has no b: the bundled runtime is '
                                                 'never used\n' if warns else '')
 
+    def test_listing_sums_the_runtime_up(self):
+        root, files = self.image()
+        result, package = self.pack('--bundle-runtime', root, '--lib', LIB_JAR)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        listing = run('--list', package).stdout.splitlines()
+        manifest = zipfile.ZipFile(package).read('qov-runtime.manifest')
+        self.assertFalse([line for line in listing if 'qov-runtime' in line], listing)
+        entries = listing[listing.index(next(l for l in listing if l.startswith('entries'))) + 1:]
+        self.assertEqual([line.split()[-1] for line in entries[:-1]], ['hello.jar', *SUPPORT_CLASSES,
+                                                                      'libs/greeting.jar'])
+        self.assertEqual(entries[-1], f'  bundled runtime: {len(files)} files, 1.2 MB '
+                                      f'(digest {hashlib.sha256(manifest).hexdigest()[:16]}...)')
+
 
 class PackagedLikeJavaJar(PackageTest):
     """`qov-pack --main-jar app.jar` runs as `java -jar app.jar` does, and the warning about a resource that two
