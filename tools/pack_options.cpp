@@ -55,6 +55,12 @@ const OptionRule kOptionRules[] = {
     {"--class-data-cache", nullptr, nullptr, &CPackOptions::classDataCache, true},
 };
 
+// A single-valued option's value and its name, for checks across options.
+struct GivenValue {
+  const std::string& value;
+  const char* option;
+};
+
 const OptionRule* findRule(const std::string& name) {
   for (const OptionRule& rule : kOptionRules) {
     if (name == rule.name) return &rule;
@@ -120,12 +126,7 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
     return options;
   }
   if (argc == 1) throw CUsageError("nothing to do (see --help)");
-  const struct {
-    const std::string& value;
-    const char* option;
-  } required[] = {{options.mainJar, "--main-jar"},
-                  {options.target, "--target"},
-                  {options.output, "-o"}};
+  const GivenValue required[] = {{options.mainJar, "--main-jar"}, {options.target, "--target"}, {options.output, "-o"}};
   for (const auto& r : required) {
     if (r.value.empty()) throw CUsageError(std::string(r.option) + " is required");
   }
@@ -136,12 +137,9 @@ CPackOptions parseCommandLine(int argc, const char* const* argv) {
   if (options.flat && options.deflateJars) {
     throw CUsageError("--deflate-jars deflates the packaged jars; a --flat package holds their entries instead");
   }
-  const struct {
-    const std::string& value;
-    const char* option;
-  } runtimes[] = {{options.jvmDll, "--jvmdll"},
-                  {options.runtimeDir, "--runtime-dir"},
-                  {options.bundledRuntime, "--bundle-runtime"}};
+  const GivenValue runtimes[] = {{options.jvmDll, "--jvmdll"},
+                                 {options.runtimeDir, "--runtime-dir"},
+                                 {options.bundledRuntime, "--bundle-runtime"}};
   std::vector<const char*> runtimesGiven;
   for (const auto& r : runtimes) {
     if (!r.value.empty()) runtimesGiven.push_back(r.option);
