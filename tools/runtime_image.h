@@ -36,13 +36,12 @@ public:
   CRuntimeImage(const std::string& folder, const std::string& target);
 
   const std::vector<File>& files() const { return m_files; }
-  const std::string& manifest() const { return m_manifest; }
   // The SHA-256 of the manifest, as the configuration's bundledruntime.
   std::string digest() const;
   // The names of the entries write adds.
   std::vector<std::string> entryNames() const;
-  // Adds the manifest and the files to zip, stored: the launcher maps them
-  // from the executable, and a runtime's largest files compress poorly.
+  // Adds the manifest and the files to zip, stored, so that they are
+  // unpacked as plain copies with nothing to inflate.
   void write(CZipWriter& zip) const;
 
 private:
