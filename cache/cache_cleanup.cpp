@@ -34,7 +34,8 @@ std::vector<std::string> filesToRemove(const std::vector<platform::CacheFile>& f
     return a->modified != b->modified ? a->modified < b->modified : a->name < b->name;
   });
   for (const platform::CacheFile* file : cached) {
-    if (count <= limits.maxFiles && bytes <= limits.maxBytes) break;
+    const bool unused = limits.unusedSeconds > 0 && now - file->modified > limits.unusedSeconds;
+    if (!unused && count <= limits.maxFiles && bytes <= limits.maxBytes) break;
     removed.push_back(file->name);
     --count;
     bytes -= file->size;

@@ -26,6 +26,9 @@ struct CacheLimits {
   int64_t maxBytes = 0;
   // How long a file may stay unfinished before it counts as abandoned.
   int64_t unfinishedSeconds = 0;
+  // How long a cached file may go unused (by its time) before it goes
+  // whatever the other limits; 0 for no such limit.
+  int64_t unusedSeconds = 0;
 };
 
 using CacheFileRoles = std::function<CacheFileRole(const std::string& name)>;
@@ -33,7 +36,8 @@ using CacheFileRoles = std::function<CacheFileRole(const std::string& name)>;
 // The names of files to remove so that the folder keeps to limits: every
 // stale file, unfinished files older than limits.unfinishedSeconds, then
 // cached files, oldest first, while the files in use and cached count more
-// than limits.maxFiles or limits.maxBytes.
+// than limits.maxFiles or limits.maxBytes or the file went unused longer
+// than limits.unusedSeconds.
 std::vector<std::string> filesToRemove(const std::vector<platform::CacheFile>& files, const CacheFileRoles& roleOf,
                                        const CacheLimits& limits, int64_t now);
 

@@ -15,6 +15,7 @@ namespace qov {
 namespace {
 
 constexpr char kDefaultOrder[] = "csie";
+constexpr char kLetters[] = "bcsie";
 
 // Whether a candidate of method letter exists; a missing one is traced.
 bool candidateExists(char letter, const CTextBuffer& path, const char* recordedBy = nullptr) {
@@ -38,20 +39,39 @@ CTextBuffer searchConfiguredLibrary(const CTextBuffer& library) {
 // The library directly in directory, else in the first child directory (in
 // listing order) that holds it: a runtime keeps it in a directory such as
 // server/ or client/.
-CTextBuffer libraryInOrBelow(const CTextBuffer& directory) {
+CTextBuffer libraryInOrBelow(char letter, const CTextBuffer& directory) {
   CTextBuffer library = concat(directory, platform::kRuntimeLibraryName);
-  if (candidateExists('e', library)) return library;
+  if (candidateExists(letter, library)) return library;
   CTextBuffer found;
   platform::listDirectory(directory.c_str(), [&](const char* name, bool isDirectory) {
     if (!isDirectory || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return true;
     CTextBuffer candidate = concat(directory, name);
     candidate.append(platform::kDirectorySeparator);
     candidate.append(platform::kRuntimeLibraryName, -1);
-    if (!candidateExists('e', candidate)) return true;
+    if (!candidateExists(letter, candidate)) return true;
     found = std::move(candidate);
     return false;
   });
   return found;
+}
+
+// The library of the runtime whose home folder (ending with a separator) is
+// home, where runtimes keep it.
+CTextBuffer libraryInHome(char letter, const CTextBuffer& home) {
+  for (const char* const* below = platform::kRuntimeHomeSubdirectories; *below; ++below) {
+    CTextBuffer library = libraryInOrBelow(letter, concat(home, *below));
+    if (!library.empty()) return library;
+  }
+  return CTextBuffer();
+}
+
+CTextBuffer searchBundledRuntime(const std::function<std::string()>& bundledHome) {
+  if (!bundledHome) {
+    trace(1, "runtime b: the package carries no runtime");
+    return CTextBuffer();
+  }
+  const std::string home = bundledHome();
+  return home.empty() ? CTextBuffer() : libraryInHome('b', CTextBuffer(home.c_str()));
 }
 
 // Passes over a library built for another architecture, which could not be
@@ -70,15 +90,22 @@ bool usable(char letter, const CTextBuffer& library, bool& otherArchitectureSeen
 
 }  // namespace
 
-CRuntimeSearchResult findJvmLibrary(const CTextBuffer& configuredOrder, const CTextBuffer& configuredLibrary) {
+CRuntimeSearchResult findJvmLibrary(const CTextBuffer& configuredOrder, const CTextBuffer& configuredLibrary,
+                                    const std::function<std::string()>& bundledHome) {
   CTextBuffer order = configuredOrder;
   for (char& c : order) c = char(std::tolower(static_cast<unsigned char>(c)));
-  if (std::none_of(order.begin(), order.end(), isOrderLetter)) order.assign(kDefaultOrder);
+  if (std::none_of(order.begin(), order.end(), isOrderLetter)) {
+    order.assign(bundledHome ? "b" : "");
+    order.append(kDefaultOrder, -1);
+  }
   CRuntimeSearchResult result;
   // Other characters are passed over; a repeated letter runs its method again.
   for (const char letter : order) {
     CTextBuffer found;
     switch (letter) {
+      case 'b':
+        found = searchBundledRuntime(bundledHome);
+        break;
       case 'c':
         found = searchConfiguredLibrary(configuredLibrary);
         break;
@@ -123,14 +150,12 @@ CTextBuffer searchHomeVariables() {
     }
     CTextBuffer home(value->data(), int32_t(value->size()));
     if (value->back() != '\\' && value->back() != '/') home.append(platform::kDirectorySeparator);
-    for (const char* const* below = platform::kRuntimeHomeSubdirectories; *below; ++below) {
-      CTextBuffer library = libraryInOrBelow(concat(home, *below));
-      if (!library.empty()) return library;
-    }
+    CTextBuffer library = libraryInHome('e', home);
+    if (!library.empty()) return library;
   }
   return CTextBuffer();
 }
 
-bool isOrderLetter(char c) { return containsChar(kDefaultOrder, c); }
+bool isOrderLetter(char c) { return containsChar(kLetters, c); }
 
 }  // namespace qov

@@ -1,7 +1,11 @@
 #include "launcher/launch_application.h"
 
+#include <functional>
+#include <string>
+
 #include "base/string_list.h"
 #include "base/trace.h"
+#include "cache/bundled_runtime.h"
 #include "cache/class_data_cache.h"
 #include "jre/jvm_library_search.h"
 #include "jvm/java_version.h"
@@ -128,14 +132,27 @@ int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveMan
   host.addOption(concat(CTextBuffer("-Dapplication.home="), config.getApplicationHome()).c_str());
 
   const CTextBuffer order = config.getValue("jre_order", false);
-  const CRuntimeSearchResult runtime = findJvmLibrary(order, config.getRuntimeLibrary());
-  // Libraries that exist but suit another architecture make a runtime that
-  // is there but not valid, rather than none at all.
-  const int32_t loadStatus = runtime.library.empty() && runtime.otherArchitectureSeen
+  // The runtime the package carries, unpacked when its turn in the search
+  // comes; why it could not be is the failure's detail.
+  const CTextBuffer bundledDigest = config.getValue("bundledruntime", false);
+  std::string bundledFailure;
+  std::function<std::string()> bundledHome;
+  if (!bundledDigest.empty()) {
+    bundledHome = [&] {
+      std::string home = bundledRuntimeHome(config.getApplicationPath().c_str(), bundledDigest.c_str(), bundledFailure);
+      if (home.empty()) trace(1, "runtime b: none: %s", bundledFailure.c_str());
+      return home;
+    };
+  }
+  const CRuntimeSearchResult runtime = findJvmLibrary(order, config.getRuntimeLibrary(), bundledHome);
+  // Libraries that exist but suit another architecture, or a carried
+  // runtime that is damaged, make a runtime that is there but not valid,
+  // rather than none at all.
+  const int32_t loadStatus = runtime.library.empty() && (runtime.otherArchitectureSeen || !bundledFailure.empty())
                                  ? status::kRuntimeInvalid
                                  : host.loadRuntime(runtime.library.c_str());
   if (loadStatus != status::kSuccess) {
-    reportLaunchFailure(loadStatus, 0, 0, 0, 0);
+    reportLaunchFailure(loadStatus, 0, 0, 0, 0, runtime.library.empty() ? bundledFailure.c_str() : nullptr);
     return loadStatus;
   }
   const bool writesArchiveOnly = writesClassDataArchiveOnly();

@@ -68,7 +68,7 @@ void formatText(CTextBuffer& out, const char* format, ...) {
 }
 
 void reportLaunchFailure(int32_t status, int32_t vmMajor, int32_t vmMinor, int32_t requiredMajor,
-                         int32_t requiredMinor) {
+                         int32_t requiredMinor, const char* detail) {
   CTextBuffer line;
   if (status == status::kVersionTooLow) {
     CTextBuffer format;
@@ -76,6 +76,10 @@ void reportLaunchFailure(int32_t status, int32_t vmMajor, int32_t vmMinor, int32
     formatText(line, format.c_str(), vmMajor, vmMinor, requiredMajor, requiredMinor);
   } else {
     loadMessage(uint32_t(status), line);
+  }
+  if (detail && *detail) {
+    line.append('\n');
+    line.append(detail, -1);
   }
   CTextBuffer caption;
   loadMessage(kCaptionMessage, caption);

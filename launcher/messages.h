@@ -22,8 +22,8 @@ void formatText(CTextBuffer& out, const char* format, ...);
 // output; a windowed launcher without standard output shows it in a message
 // box titled with message 10 instead. Only status 6 uses the version
 // numbers: the virtual machine's version and the one the configuration
-// requires.
+// requires. A detail, when there is one, follows on a line of its own.
 void reportLaunchFailure(int32_t status, int32_t vmMajor, int32_t vmMinor, int32_t requiredMajor,
-                         int32_t requiredMinor);
+                         int32_t requiredMinor, const char* detail = nullptr);
 
 }  // namespace qov

@@ -3,6 +3,7 @@
 // user alone. Deleting any of it is always safe.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,5 +44,32 @@ bool renameCacheFile(const std::string& folder, const std::string& from, const s
 
 // The time now, in the seconds of CacheFile::modified.
 int64_t secondsNow();
+
+// Folders of files kept whole (a runtime): made beside their place, filled,
+// renamed into place in one step and removed whole. Paths are complete, with
+// no separator at their end.
+
+// Makes the folder at path for the user alone, its parent there already;
+// false when it cannot be made or something is there.
+bool makePrivateFolder(const std::string& path);
+
+// Empty when the folder at path is one nobody else could have written (the
+// rule of openCacheFolder); otherwise why not.
+std::string folderOpenToOthers(const std::string& path);
+
+// Writes a new file at path, executable or not; false, with nothing left at
+// path, when it cannot be written whole or something is there.
+bool writeNewFile(const std::string& path, const uint8_t* data, size_t size, bool executable);
+
+// Renames the folder at from to to in one step; false when a file or a
+// folder that holds anything is at to, or it cannot be done.
+bool renameFolder(const std::string& from, const std::string& to);
+
+// Removes the folder at path and everything in it, as far as it can; links
+// in it are removed, never followed.
+void removeFolderTree(const std::string& path);
+
+// Sets the modification time of the file at path to now.
+bool touchFile(const std::string& path);
 
 }  // namespace qov::platform

@@ -1,6 +1,8 @@
 #include "platform/cache_folder.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -22,14 +24,8 @@ bool openPrivateFolder(const std::string& folder, std::string& whyNot) {
     whyNot = folder + " cannot be made";
     return false;
   }
-  struct stat info;
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    whyNot = folder + " is no folder";
-    return false;
-  }
-  const std::string open = posix::writableByOthers(info, nullptr);
-  if (!open.empty()) whyNot = folder + " is " + open;
-  return open.empty();
+  whyNot = folderOpenToOthers(folder);
+  return whyNot.empty();
 }
 
 }  // namespace
@@ -86,5 +82,44 @@ bool renameCacheFile(const std::string& folder, const std::string& from, const s
 }
 
 int64_t secondsNow() { return int64_t(time(nullptr)); }
+
+bool makePrivateFolder(const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }
+
+std::string folderOpenToOthers(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return path + " is no folder";
+  const std::string open = posix::writableByOthers(info, nullptr);
+  return open.empty() ? open : path + " is " + open;
+}
+
+bool writeNewFile(const std::string& path, const uint8_t* data, size_t size, bool executable) {
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, executable ? 0700 : 0600);
+  if (file < 0) return false;
+  size_t written = 0;
+  while (written < size) {
+    const ssize_t n = write(file, data + written, size - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += size_t(n);
+  }
+  if (close(file) != 0 || written != size) {
+    unlink(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// rename() replaces an empty folder only; the folders renamed here are
+// never empty.
+bool renameFolder(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void removeFolderTree(const std::string& path) {
+  nftw(path.c_str(), [](const char* name, const struct stat*, int, struct FTW*) { remove(name); return 0; }, 16,
+       FTW_DEPTH | FTW_PHYS);
+}
+
+bool touchFile(const std::string& path) { return utimensat(AT_FDCWD, path.c_str(), nullptr, 0) == 0; }
 
 }  // namespace qov::platform

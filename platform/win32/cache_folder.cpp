@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/environment.h"
 #include "platform/win32/file_time.h"
 
@@ -73,6 +75,73 @@ int64_t secondsNow() {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   return win32::secondsSince1970(now);
+}
+
+bool makePrivateFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+
+// As openPrivateFolder: the access list is the profile's.
+std::string folderOpenToOthers(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return path + " is no folder";
+  return std::string();
+}
+
+// Whether a file may run is not the file's affair on Windows.
+bool writeNewFile(const std::string& path, const uint8_t* data, size_t size, bool) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  size_t written = 0;
+  while (written < size) {
+    const DWORD chunk = DWORD(std::min<size_t>(size - written, 1u << 30));
+    DWORD n = 0;
+    if (!WriteFile(file, data + written, chunk, &n, nullptr) || n == 0) break;
+    written += n;
+  }
+  const bool closed = CloseHandle(file) != 0;
+  if (!closed || written != size) {
+    DeleteFileA(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool renameFolder(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(), 0) != 0;
+}
+
+void removeFolderTree(const std::string& path) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string child = path + "\\" + name;
+      // A junction or a link is removed itself, never what it leads to.
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+          !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        removeFolderTree(child);
+      } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveDirectoryA(child.c_str());
+      } else {
+        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(child.c_str());
+      }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+bool touchFile(const std::string& path) {
+  const HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const bool set = SetFileTime(file, nullptr, nullptr, &now) != 0;
+  CloseHandle(file);
+  return set;
 }
 
 }  // namespace qov::platform

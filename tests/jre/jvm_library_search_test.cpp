@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,6 +127,43 @@ TEST_F(JvmLibrarySearch, MissingAndForeignLibrariesPassTheSearchOn) {
     const std::string expected = c.expected == 'c' ? configured : c.expected == 'j' ? fromJavaHome : "";
     EXPECT_EQ(text(result.library), expected) << c.what;
     EXPECT_EQ(result.otherArchitectureSeen, c.otherArchitectureSeen) << c.what;
+  }
+}
+
+TEST_F(JvmLibrarySearch, TheCarriedRuntimeHasItsTurnAndComesFirstByDefault) {
+  struct Case {
+    const char* what;
+    const char* order;
+    bool configured;  // a "jvmdll" file is configured
+    bool carried;     // the package carries a runtime
+    bool unpacks;     // its home can be had
+    char expected;    // 'b', 'c' or 0
+    bool homeAsked;   // the carried runtime's home was asked for
+  };
+  const Case cases[] = {
+      {"first by default", "", true, true, true, 'b', true},
+      {"the default without one", "", true, false, false, 'c', false},
+      {"not asked for before its turn", "c", true, true, true, 'c', false},
+      {"after a missing configured library", "cb", false, true, true, 'b', true},
+      {"one that cannot be had passes the search on", "bc", true, true, false, 'c', true},
+      {"none carried", "b", true, false, false, 0, false},
+  };
+  const std::string configured = dir.write("custom/" + kLibrary, "");
+  const std::string carried = dir.file("carried") + kSeparator;
+  const std::string carriedLibrary = installBelow("carried", homeSubdirectories()[1] + "server" + kSeparator);
+  for (const Case& c : cases) {
+    bool homeAsked = false;
+    std::function<std::string()> home;
+    if (c.carried) {
+      home = [&] {
+        homeAsked = true;
+        return c.unpacks ? carried : std::string();
+      };
+    }
+    const CTextBuffer configuredLibrary(c.configured ? configured.c_str() : "");
+    const std::string expected = c.expected == 'b' ? carriedLibrary : c.expected == 'c' ? configured : "";
+    EXPECT_EQ(text(findJvmLibrary(CTextBuffer(c.order), configuredLibrary, home).library), expected) << c.what;
+    EXPECT_EQ(homeAsked, c.homeAsked) << c.what;
   }
 }
 

@@ -10,6 +10,8 @@ splash-screen library beside the recording runtime records what the launcher
 asks of it. The packages are written here, straight from Python, so the
 Windows build needs no packager.
 Usage: test_runtime_statuses.py LAUNCHER INVALID_RUNTIME RECORDING_RUNTIME SPLASH_LIBRARY [RUNNER...]"""
+import hashlib
+import os
 import re
 import shutil
 import sys
@@ -92,6 +94,46 @@ class RuntimeStatuses(LaunchAssertions, unittest.TestCase):
             with self.subTest(what):
                 result = self.run_package(self.package(*configuration), **settings)
                 self.assertMessage(result, status, message, encoding)
+
+    CARRIED_LIBRARY = ('bin/server/' if WINDOWS else 'lib/server/') + LIBRARY_NAME
+
+    def carrying_package(self, tampered=False):
+        """A package that carries a runtime whose library is the recording stand-in, as qov-pack lays it out:
+        its files under qov-runtime/, their manifest, the manifest's digest in the configuration; tampered, the
+        library's entry is not what the manifest says. Wine keeps the user's cache in its prefix, which runs
+        share: a release file of its own gives each package a runtime of its own there."""
+        library = self.CARRIED_LIBRARY
+        files = {library: Path(RECORDING_RUNTIME).read_bytes(),
+                 'release': f'JAVA_VERSION="21"\nBUILD="{os.urandom(8).hex()}"\n'.encode()}
+        manifest = ''.join(f'{hashlib.sha256(data).hexdigest()} {len(data)} {"755" if name == library else "644"} '
+                           f'{name}\n' for name, data in sorted(files.items())).encode()
+        entries = {f'qov-runtime/{name}': data + (b'!' if tampered and name == library else b'')
+                   for name, data in files.items()}
+        entries['qov-runtime.manifest'] = manifest
+        return write_package(self.dir / f'app{SUFFIX}', self.image, {'app.jar': self.app_jar, **entries},
+                             ['mainclass app.Main', f'bundledruntime {hashlib.sha256(manifest).hexdigest()}',
+                              'jre_order b'])
+
+    def test_carried_runtime_is_unpacked_into_the_cache_and_loaded(self):
+        library = self.CARRIED_LIBRARY
+        settings = {} if WINDOWS else dict(XDG_CACHE_HOME=str(self.dir / 'cache'))
+        package = self.carrying_package()
+        first = self.run_package(package, QOV_TRACE='1', **settings)
+        self.assertLaunch(first, 4, MESSAGES[4] + '\n')
+        unpacked = re.search(rb'runtime b: unpacked into (.*runtimes.*) in \d+ ms', first.stderr)
+        self.assertTrue(unpacked, first.stderr.decode(errors='replace'))
+        home = unpacked.group(1).decode()
+        loaded = home + (library.replace('/', '\\') if WINDOWS else library)
+        self.assertIn(f'runtime {loaded}: loaded'.encode(), first.stderr)
+        later = self.run_package(package, QOV_TRACE='1', **settings)
+        self.assertLaunch(later, 4, MESSAGES[4] + '\n')
+        self.assertIn(f'runtime b: {home}: whole'.encode(), later.stderr)
+        self.assertNotIn(b'unpacked', later.stderr)
+        if WINDOWS:  # C:\ is drive_c of the prefix
+            shutil.rmtree(Path(RUNNER[1]) / 'drive_c' / home[3:].replace('\\', '/'))
+        tampered = self.run_package(self.carrying_package(tampered=True), **settings)
+        self.assertMessage(tampered, 2, f'{MESSAGES[2]}\nqov-runtime/{library} in {native(package)} does not match '
+                                        'its digest')
 
     def test_bytes_after_the_archive_make_it_damaged(self):
         # Neither a certificate table nor its alignment: no configuration, no class, one line of damage.
