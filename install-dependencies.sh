@@ -3,6 +3,7 @@
 # nothing when all are present.
 # Usage: ./install-dependencies.sh [linux|all]   (default: all)
 #   linux  what the linux-x86_64 preset needs (the launcher, qov-pack, the example)
+#          and Maven for the packager in Java
 #   all    also MinGW-w64, Wine, Clang, the jars the benchmarks and the
 #          real-program tests load, the readers and the virtual display
 #          the Windows tests use, debootstrap for the runtime matrix, and
@@ -16,7 +17,7 @@ case $(cat /etc/debian_version) in
   *) jdk=openjdk-21-jdk-headless ;;
 esac
 jre=${jdk%-jdk-headless}-jre  # the full runtime, with its splash-screen library
-packages=(cmake ninja-build g++ zlib1g-dev googletest libbenchmark-dev "$jdk" python3 libasm-java)
+packages=(cmake ninja-build g++ zlib1g-dev googletest libbenchmark-dev "$jdk" python3 libasm-java maven)
 if [ "${1:-all}" = all ]; then
   packages+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64
              clang libclang-rt-dev libguava-java libcommons-lang3-java libcommons-io-java
