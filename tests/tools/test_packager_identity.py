@@ -220,16 +220,13 @@ class PackagerIdentity(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = Path(tempfile.mkdtemp(prefix='qov-pack-identity-'))
+        cls.addClassCleanup(shutil.rmtree, cls.folder)  # also when a step below fails
         make_inputs(cls.folder)
         (cls.folder / 'packages').mkdir()
         for package, args in LISTED.items():
             made = Outcome(REFERENCE, args, cls.folder)
             assert made.status == 0, made.streams['stderr'].decode()
             (cls.folder / OUTPUT).rename(cls.folder / package)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder)
 
     def assertSameBytes(self, what, reference, candidate, shown=False):
         if reference != candidate:
