@@ -5,7 +5,10 @@ import java.util.Collections;
 import java.util.Comparator;
 import java.util.List;
 
-/** The sorted name index of one archive, or of several archives of a tree merged into one, as the launcher builds it. */
+/**
+ * The sorted name index of one archive, or of several archives of a tree
+ * merged into one, as the launcher builds it.
+ */
 final class EntryIndex {
   private static final String VERSIONS_FOLDER = "META-INF/versions/";
   private static final int FIRST_VERSION = 9;
@@ -88,7 +91,10 @@ final class EntryIndex {
     return index;
   }
 
-  /** The index of several archives at once, the parts in search order: among equal names those of earlier archives first. */
+  /**
+   * The index of several archives at once, the parts in search order: among
+   * equal names those of earlier archives come first.
+   */
   static EntryIndex merge(List<EntryIndex> parts) {
     final EntryIndex index = new EntryIndex();
     for (EntryIndex part : parts) index.pairs.addAll(part.pairs);

@@ -114,7 +114,8 @@ final class FlatLayout {
       for (int position : index.nestedArchives()) nested.add(index.at(position).name);
       if (!nested.isEmpty()) {
         warn.accept(jar.entryName + " holds " + (nested.size() == 1 ? "the archive " : "archives, such as ")
-                    + nested.get(0) + ", which a flat package keeps as " + (nested.size() == 1 ? "a resource" : "resources")
+                    + nested.get(0) + ", which a flat package keeps as "
+                    + (nested.size() == 1 ? "a resource" : "resources")
                     + ": no class or resource is served from inside it");
       }
     }

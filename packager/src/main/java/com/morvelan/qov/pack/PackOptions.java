@@ -186,7 +186,9 @@ final class PackOptions implements Cloneable {
       throw new UsageError("--deflate-jars deflates the packaged jars; a --flat package holds their entries instead");
     }
     final String[][] runtimes = {
-        {options.jvmDll, "--jvmdll"}, {options.runtimeDir, "--runtime-dir"}, {options.bundledRuntime, "--bundle-runtime"}};
+        {options.jvmDll, "--jvmdll"},
+        {options.runtimeDir, "--runtime-dir"},
+        {options.bundledRuntime, "--bundle-runtime"}};
     final List<String> runtimesGiven = new ArrayList<>();
     for (String[] r : runtimes) {
       if (!r[0].isEmpty()) runtimesGiven.add(r[1]);
@@ -204,7 +206,8 @@ final class PackOptions implements Cloneable {
     // The runtime archives only the classes of its own application class
     // loader, which serves a package's classes in the flat layout alone.
     if (options.classDataCache && !options.flat) {
-      throw new UsageError("--class-data-cache needs --flat: only the runtime's own class loader's classes are archived");
+      throw new UsageError(
+          "--class-data-cache needs --flat: only the runtime's own class loader's classes are archived");
     }
     if (!options.executionLevel.isEmpty()
         && !Arrays.asList(ApplicationManifest.EXECUTION_LEVELS).contains(options.executionLevel)) {

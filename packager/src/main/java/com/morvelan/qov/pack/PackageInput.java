@@ -3,7 +3,10 @@ package com.morvelan.qov.pack;
 import java.io.IOException;
 import java.nio.file.Files;
 
-/** A file that goes into a package: the launcher image or a jar, read whole for as long as the package is being written. */
+/**
+ * A file that goes into a package: the launcher image or a jar, read whole
+ * for as long as the package is being written.
+ */
 final class PackageInput {
   final String path;
   final String fileName;

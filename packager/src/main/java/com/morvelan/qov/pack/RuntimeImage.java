@@ -114,7 +114,10 @@ final class RuntimeImage {
     return names;
   }
 
-  /** Adds the manifest and the files to zip, stored, so that they are unpacked as plain copies with nothing to inflate. */
+  /**
+   * Adds the manifest and the files to zip, stored, so that they are
+   * unpacked as plain copies with nothing to inflate.
+   */
   void write(ZipWriter zip) {
     zip.add(RUNTIME_MANIFEST_ENTRY, ByteText.bytes(manifest.toString()), ZipFormat.METHOD_STORED);
     for (File file : files) {
