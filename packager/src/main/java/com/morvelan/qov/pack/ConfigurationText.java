@@ -1,0 +1,103 @@
+package com.morvelan.qov.pack;
+
+/**
+ * The launch configuration a package carries as its archive comment: one
+ * "key value" line per setting, each ending in CR LF, in the key order
+ * mainclass, minjre, minjava, option, property, classpath, jvmdll,
+ * bundledruntime, jre_order, splash, layout ("flat" for --flat),
+ * classdatacache.
+ */
+final class ConfigurationText {
+  private ConfigurationText() {}
+
+  /**
+   * The text for options. --runtime-dir gives the jvmdll line of a runtime
+   * beside the package; runtimeDigest, when not empty, the bundledruntime line
+   * of the runtime image inside it; splashEntry, when not empty, is the entry
+   * of the --splash image. Throws PackError for a value the launcher would
+   * misread and for a text longer than the launcher reads.
+   */
+  static String configurationText(PackOptions options, String splashEntry, String runtimeDigest) {
+    checkVersion("--minjre", options.minJre);
+    checkVersion("--min-java", options.minJava);
+    final StringBuilder text = new StringBuilder();
+    addLine(text, "mainclass", "--main-class", options.mainClass);
+    addLine(text, "minjre", "--minjre", options.minJre);
+    addLine(text, "minjava", "--min-java", options.minJava);
+    for (String v : options.jvmOptions) addLine(text, "option", "--option", v);
+    for (String v : options.properties) addLine(text, "property", "--property", v);
+    for (String v : options.classPaths) addLine(text, "classpath", "--classpath", v);
+    addLine(text, "jvmdll", "--jvmdll", options.jvmDll);
+    if (!options.runtimeDir.isEmpty()) {
+      addLine(text, "jvmdll", "--runtime-dir", runtimeBesideLibrary(options.runtimeDir, options.target));
+    }
+    addLine(text, "bundledruntime", "--bundle-runtime", runtimeDigest);
+    addLine(text, "jre_order", "--jre-order", options.jreOrder);
+    addLine(text, "splash", "--splash", splashEntry);
+    if (options.flat) addLine(text, "layout", "--flat", "flat");
+    addLine(text, "classdatacache", "--class-data-cache", options.classDataCache ? "on" : "");
+    if (text.length() > ZipFormat.MAX_CONFIGURATION_SIZE) {
+      throw new PackError("the configuration takes " + text.length() + " bytes; the launcher reads at most "
+                          + ZipFormat.MAX_CONFIGURATION_SIZE);
+    }
+    return text.toString();
+  }
+
+  // A line break would end the value early and start a line of its own; other
+  // control bytes could form the end record's signature, at which the
+  // launcher would cut the text.
+  private static void checkValue(String option, String value) {
+    for (int i = 0; i < value.length(); ++i) {
+      final char c = value.charAt(i);
+      if (c == '\r' || c == '\n') throw new PackError("the value of " + option + " contains a line break");
+      if ((c < 0x20 || c == 0x7F) && c != '\t') {
+        throw new PackError("the value of " + option + " contains a control character");
+      }
+    }
+  }
+
+  // The launcher reads the version as a major number, optionally a point and a
+  // minor number (0 when absent), and ignores what follows; without a major
+  // number its comparison means nothing.
+  private static void checkVersion(String option, String value) {
+    if (value.isEmpty()) return;
+    final int major = digitsFrom(value, 0);
+    final boolean valid = major > 0
+        && (major == value.length() || (value.charAt(major) == '.' && digitsFrom(value, major + 1) > major + 1));
+    if (!valid) {
+      throw new PackError(option + " needs a version of the form MAJOR[.MINOR], such as 17 or 1.6, not '" + value
+                          + "'");
+    }
+  }
+
+  // Where the digits that start at start end.
+  private static int digitsFrom(String text, int start) {
+    int i = start;
+    while (i < text.length() && text.charAt(i) >= '0' && text.charAt(i) <= '9') ++i;
+    return i;
+  }
+
+  // The library of a runtime shipped in directory, relative to the package,
+  // where the target's runtimes keep it (as a jlink image lays them out).
+  private static String runtimeBesideLibrary(String directory, String target) {
+    final boolean windows = target.startsWith("windows");
+    final boolean absolute = !directory.isEmpty() && (directory.charAt(0) == '/' || directory.charAt(0) == '\\'
+                                                      || (directory.length() > 1 && directory.charAt(1) == ':'));
+    if (absolute) {
+      throw new PackError("--runtime-dir needs a directory relative to the executable's folder, not '" + directory
+                          + "'");
+    }
+    final char separator = windows ? '\\' : '/';
+    String library = windows ? directory.replace('/', '\\') : directory;
+    while (!library.isEmpty() && library.charAt(library.length() - 1) == separator) {
+      library = library.substring(0, library.length() - 1);
+    }
+    return library + separator + (windows ? "bin\\server\\jvm.dll" : "lib/server/libjvm.so");
+  }
+
+  private static void addLine(StringBuilder text, String key, String option, String value) {
+    if (value.isEmpty()) return;
+    checkValue(option, value);
+    text.append(key).append(' ').append(value).append("\r\n");
+  }
+}

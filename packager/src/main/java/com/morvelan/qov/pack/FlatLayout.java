@@ -1,0 +1,212 @@
+package com.morvelan.qov.pack;
+
+import java.util.ArrayList;
+import java.util.HashMap;
+import java.util.HashSet;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.Set;
+import java.util.function.Consumer;
+
+/**
+ * The flat layout: the entries of every packaged jar at the top of the
+ * package's archive, where the runtime's own application class loader finds
+ * them, the executable being on the class path. The launcher's search order
+ * decides which jar's entry a name keeps, as it decides which jar serves a
+ * name in a package of nested jars.
+ */
+final class FlatLayout {
+  private static final String MANIFEST_NAME = "META-INF/MANIFEST.MF";
+  private static final String MULTI_RELEASE_LINE = "Multi-Release: true\r\n";
+
+  private static final class EntryCopy {
+    final SharedEntries.PackagedJar jar;
+    final int entry;
+
+    EntryCopy(SharedEntries.PackagedJar jar, int entry) {
+      this.jar = jar;
+      this.entry = entry;
+    }
+  }
+
+  private FlatLayout() {}
+
+  /**
+   * Writes the entries of jars (the application's jar first) into zip: of
+   * each name the entry of the first jar in the search order that holds it,
+   * directories once; the service files merged, each provider once, in search
+   * order; the application's manifest without Class-Path, saying
+   * Multi-Release: true when any jar is multi-release, whose versioned entries
+   * stay where the launcher would serve them; no signature files, no jar
+   * index, no other manifest. No jar's entry is written under one of
+   * ownEntries, the names the package writes itself. warn receives what the
+   * runtime's loader will not do as the launcher did: verify signed jars,
+   * search the archives nested in a jar, keep a jar's versioned entries
+   * unserved when the jar is not multi-release. Throws PackError when a jar's
+   * entry cannot be read.
+   */
+  static void writeFlatEntries(ZipWriter zip, List<SharedEntries.PackagedJar> jars, List<String> ownEntries,
+                               Consumer<String> warn) {
+    final List<SharedEntries.PackagedJar> order = SharedEntries.inSearchOrder(jars);
+    final Map<SharedEntries.PackagedJar, Boolean> multiRelease = new HashMap<>();
+    boolean packageMultiRelease = false;
+    for (SharedEntries.PackagedJar jar : order) {
+      final boolean declares = JarManifest.read(jar.directory, jar.entryName).declaresMultiRelease();
+      multiRelease.put(jar, declares);
+      packageMultiRelease |= declares;
+    }
+
+    final Set<String> written = new HashSet<>(ownEntries);
+    // By the name an entry serves: the lowest version at which a jar before
+    // the current one serves it (0 for the name itself). A jar's entry is
+    // kept below that version only, so each Java release finds the entry of
+    // the jar the launcher would serve.
+    final Map<String, Integer> servedFrom = new HashMap<>();
+    final List<EntryCopy> copies = new ArrayList<>();
+    // Provider names by service file, in the order they first appear, each once.
+    final Map<String, List<String>> services = new LinkedHashMap<>();
+    for (SharedEntries.PackagedJar jar : order) {
+      final ZipReader reader = jar.directory;
+      final List<String> signatures = new ArrayList<>();
+      final List<String> unservedVersions = new ArrayList<>();
+      final Map<String, Integer> held = new HashMap<>();  // served name: the jar's lowest version of it
+      for (int i = 0; i < reader.entryCount(); ++i) {
+        final String name = reader.entryName(i);
+        final SharedEntries.EntryKind kind = SharedEntries.entryKind(name);
+        if (kind == SharedEntries.EntryKind.MANIFEST || kind == SharedEntries.EntryKind.JAR_INDEX) continue;
+        if (kind == SharedEntries.EntryKind.SIGNATURE) {
+          signatures.add(name);
+          continue;
+        }
+        if (kind == SharedEntries.EntryKind.SERVICE) {
+          addProviders(readEntry(jar, i), services.computeIfAbsent(name, k -> new ArrayList<>()));
+          continue;
+        }
+        int version = EntryIndex.multiReleaseVersion(name);
+        String served = name;
+        if (version != 0 && multiRelease.get(jar)) {
+          served = EntryIndex.servedName(name, version);
+        } else if (version != 0 && packageMultiRelease) {
+          unservedVersions.add(name);
+          continue;
+        } else {
+          version = 0;
+        }
+        held.merge(served, version, Math::min);
+        final Integer before = servedFrom.get(served);
+        if (before != null && before <= version) continue;
+        if (written.add(name)) copies.add(new EntryCopy(jar, i));
+      }
+      for (Map.Entry<String, Integer> e : held.entrySet()) servedFrom.merge(e.getKey(), e.getValue(), Math::min);
+
+      if (!signatures.isEmpty()) {
+        warn.accept(jar.entryName + " is signed (" + listed(signatures)
+                    + "): a flat package leaves its signature files out, so its classes are not signed");
+      }
+      if (!unservedVersions.isEmpty()) {
+        final boolean one = unservedVersions.size() == 1;
+        warn.accept(jar.entryName + " is not multi-release; " + listed(unservedVersions) + (one ? " is" : ", are")
+                    + " left out, since the flat package is multi-release and would serve " + (one ? "it" : "them"));
+      }
+      final EntryIndex index = EntryIndex.build(reader, 0);
+      final List<String> nested = new ArrayList<>();
+      for (int position : index.nestedArchives()) nested.add(index.at(position).name);
+      if (!nested.isEmpty()) {
+        warn.accept(jar.entryName + " holds " + (nested.size() == 1 ? "the archive " : "archives, such as ")
+                    + nested.get(0) + ", which a flat package keeps as "
+                    + (nested.size() == 1 ? "a resource" : "resources")
+                    + ": no class or resource is served from inside it");
+      }
+    }
+
+    // Readers that take the manifest from the start of a jar find it first.
+    final String manifest = flatManifest(JarManifest.readText(jars.get(0).directory, jars.get(0).entryName),
+                                         packageMultiRelease);
+    if (manifest != null) zip.add(MANIFEST_NAME, ByteText.bytes(manifest), ZipFormat.METHOD_DEFLATED);
+    for (EntryCopy copy : copies) {
+      final byte[] bytes = readEntry(copy.jar, copy.entry);
+      zip.add(copy.jar.directory.entryName(copy.entry), bytes, copy.jar.directory.method(copy.entry));
+    }
+    for (Map.Entry<String, List<String>> file : services.entrySet()) {
+      if (!written.add(file.getKey())) continue;
+      final StringBuilder text = new StringBuilder();
+      for (String provider : file.getValue()) text.append(provider).append('\n');
+      zip.add(file.getKey(), ByteText.bytes(text.toString()), ZipFormat.METHOD_DEFLATED);
+    }
+  }
+
+  private static byte[] readEntry(SharedEntries.PackagedJar jar, int entry) {
+    try {
+      return jar.directory.readEntry(entry);
+    } catch (ZipReadError error) {
+      throw new PackError("cannot read " + jar.directory.entryName(entry) + " of " + jar.entryName + ": "
+                          + error.getMessage());
+    }
+  }
+
+  // As the runtime's service loader reads a line: '#' begins a comment, and
+  // blanks around the name do not count.
+  private static void addProviders(byte[] bytes, List<String> providers) {
+    final String all = ByteText.of(bytes);
+    for (int start = 0; start < all.length();) {
+      int end = JarManifest.indexOfLineBreak(all, start);
+      if (end < 0) end = all.length();
+      String line = all.substring(start, end);
+      start = end + 1;
+      final int comment = line.indexOf('#');
+      if (comment >= 0) line = line.substring(0, comment);
+      int from = 0;
+      int to = line.length();
+      while (from < to && line.charAt(from) <= ' ') ++from;
+      while (to > from && line.charAt(to - 1) <= ' ') --to;
+      line = line.substring(from, to);
+      if (!line.isEmpty() && !providers.contains(line)) providers.add(line);
+    }
+  }
+
+  // True when a manifest line begins the attribute name, in any case.
+  private static boolean beginsAttribute(String line, String name) {
+    if (line.length() <= name.length() || line.charAt(name.length()) != ':') return false;
+    return ByteText.lowerCase(line.substring(0, name.length())).equals(ByteText.lowerCase(name));
+  }
+
+  // The application's manifest as a flat package carries it: without
+  // Class-Path, whose jars the runtime would look for beside the executable,
+  // and saying Multi-Release: true when any jar is multi-release. Every other
+  // line stays as it is. Null when the jar has none and none is needed.
+  private static String flatManifest(String text, boolean multiRelease) {
+    if (text == null) return multiRelease ? "Manifest-Version: 1.0\r\n" + MULTI_RELEASE_LINE + "\r\n" : null;
+    final StringBuilder manifest = new StringBuilder();
+    boolean inMainSection = true;
+    boolean dropping = false;  // the lines of a dropped attribute, continuations too
+    for (int start = 0; start < text.length();) {
+      int end = JarManifest.indexOfLineBreak(text, start);
+      if (end < 0) end = text.length();
+      int next = end == text.length() ? end : end + 1;
+      if (text.startsWith("\r\n", end)) ++next;
+      final String line = text.substring(start, end);
+      final String withEnd = text.substring(start, next);
+      start = next;
+      if (inMainSection && line.isEmpty()) {
+        if (multiRelease) manifest.append(MULTI_RELEASE_LINE);
+        inMainSection = false;
+      } else if (inMainSection && line.charAt(0) != ' ') {
+        dropping = beginsAttribute(line, "Class-Path") || (multiRelease && beginsAttribute(line, "Multi-Release"));
+      }
+      if (!(inMainSection && dropping)) manifest.append(withEnd);
+    }
+    if (inMainSection) {
+      final int length = manifest.length();
+      if (length > 0 && manifest.charAt(length - 1) != '\n' && manifest.charAt(length - 1) != '\r') {
+        manifest.append("\r\n");
+      }
+      if (multiRelease) manifest.append(MULTI_RELEASE_LINE);
+    }
+    return manifest.toString();
+  }
+
+  private static String listed(List<String> names) {
+    return names.size() > 1 ? names.size() + " entries, such as " + names.get(0) : names.get(0);
+  }
+}

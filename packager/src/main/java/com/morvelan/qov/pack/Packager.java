@@ -1,0 +1,229 @@
+package com.morvelan.qov.pack;
+
+import java.io.IOException;
+import java.io.InputStream;
+import java.net.URISyntaxException;
+import java.net.URL;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.Collections;
+import java.util.List;
+import java.util.function.Consumer;
+
+/**
+ * Makes a package: the launcher image, then a ZIP archive of the
+ * application's jar, the Java support classes and the libraries, with the
+ * launch configuration as the archive's comment.
+ */
+final class Packager {
+  private Packager() {}
+
+  /**
+   * Where the launcher image a package for target starts with is looked for
+   * when none is given and the packager's jar carries none, in order:
+   * installed beside the packager's jar, then built in the same build tree.
+   * windowed picks the Windows GUI variant.
+   */
+  static List<String> defaultLaunchers(String target, boolean windowed) {
+    final Path tools = jarLocation().getParent();
+    // Installed: PREFIX/bin/qov-pack beside PREFIX/share/qov/launchers/<target>/.
+    // Built: build/<preset>/tools/qov-pack beside build/<target>/launcher/.
+    return Arrays.asList(
+        ByteText.ofName(tools.getParent().resolve("share").resolve("qov").resolve("launchers").resolve(target)
+                            .resolve(launcherFile(target, windowed)).toString()),
+        ByteText.ofName(tools.getParent().getParent().resolve(target).resolve("launcher")
+                            .resolve(launcherFile(target, windowed)).toString()));
+  }
+
+  private static String launcherFile(String target, boolean windowed) {
+    return !target.startsWith("windows") ? "qov" : windowed ? "qovw.exe" : "qov.exe";
+  }
+
+  private static Path jarLocation() {
+    try {
+      return Paths.get(Packager.class.getProtectionDomain().getCodeSource().getLocation().toURI()).toAbsolutePath();
+    } catch (URISyntaxException e) {
+      throw new PackError("cannot tell where the packager lies: " + e.getMessage());
+    }
+  }
+
+  // The launcher image the packager's jar carries for target, or null.
+  private static PackageInput bundledLauncher(String target, boolean windowed) {
+    final String name = "/launchers/" + target + "/" + launcherFile(target, windowed);
+    final URL url = Packager.class.getResource(name);
+    if (url == null) return null;
+    try (InputStream in = url.openStream()) {
+      final java.io.ByteArrayOutputStream bytes = new java.io.ByteArrayOutputStream();
+      final byte[] buffer = new byte[1 << 16];
+      for (int n; (n = in.read(buffer)) > 0;) bytes.write(buffer, 0, n);
+      return new PackageInput(ByteText.ofName(url.toString()), bytes.toByteArray());
+    } catch (IOException e) {
+      throw new PackError("cannot read " + url);
+    }
+  }
+
+  // True when the jar has an entry of name.
+  private static boolean holds(ZipReader jar, String name) {
+    for (int i = 0; i < jar.entryCount(); ++i) {
+      if (EntryIndex.compareNames(jar.entryName(i), name) == 0) return true;
+    }
+    return false;
+  }
+
+  // The main class as the configuration names it: given, or the Main-Class
+  // of the main jar's manifest, which may also be written with '/'.
+  private static String mainClassOf(PackOptions options, PackageInput mainJar) {
+    if (!options.mainClass.isEmpty()) return options.mainClass;
+    String name = JarManifest.read(mainJar.directory, mainJar.path).value("Main-Class");
+    int from = 0;
+    int to = name.length();
+    while (from < to && (name.charAt(from) == ' ' || name.charAt(from) == '\t')) ++from;
+    while (to > from && (name.charAt(to - 1) == ' ' || name.charAt(to - 1) == '\t')) --to;
+    name = name.substring(from, to);
+    if (name.isEmpty()) {
+      throw new UsageError("--main-class is required: the manifest of " + mainJar.path + " names no Main-Class");
+    }
+    return name.replace('/', '.');
+  }
+
+  // The entry of the --splash image: in the package's own folder, beside the
+  // support classes, so that it hides no resource of the application's jars
+  // (the launcher searches the package's own entries first).
+  private static String splashEntryName(PackageInput image) {
+    final String format = ImageFormat.imageFormat(image.bytes);
+    if (format == null) throw new PackError(image.path + " is not a PNG, GIF or JPEG image");
+    return "com/morvelan/qov/splash." + format;
+  }
+
+  // Whether two paths name the same existing file.
+  private static boolean sameFile(String a, String b) {
+    final Path first = ByteText.file(a).toPath();
+    final Path second = ByteText.file(b).toPath();
+    try {
+      return Files.exists(first) && Files.exists(second) && Files.isSameFile(first, second);
+    } catch (IOException e) {
+      return false;
+    }
+  }
+
+  /**
+   * Writes options.output, or nothing at all: every failure throws PackError
+   * before the file appears. warn receives remarks that do not stop packaging.
+   */
+  static void writePackage(PackOptions options, Consumer<String> warn) {
+    final RuntimeImage runtime =
+        options.bundledRuntime.isEmpty() ? null : new RuntimeImage(options.bundledRuntime, options.target);
+    final List<IconFile.IconImage> icon =
+        options.icon.isEmpty() ? Collections.<IconFile.IconImage>emptyList() : IconFile.readIconFile(options.icon);
+    final PackageInput splash = options.splash.isEmpty() ? null : PackageInput.openInput(options.splash);
+    final String splashEntry = splash != null ? splashEntryName(splash) : "";
+
+    PackageInput launcher = options.launcher.isEmpty() ? bundledLauncher(options.target, options.windowed) : null;
+    if (launcher == null) {
+      String launcherPath = options.launcher;
+      if (launcherPath.isEmpty()) {
+        final List<String> candidates = defaultLaunchers(options.target, options.windowed);
+        for (String candidate : candidates) {
+          if (launcherPath.isEmpty() && Files.exists(ByteText.file(candidate).toPath())) launcherPath = candidate;
+        }
+        if (launcherPath.isEmpty()) {
+          throw new PackError("no launcher for " + options.target + " at " + candidates.get(0) + " or "
+                              + candidates.get(1) + " (install or build it, or give --launcher)");
+        }
+      }
+      launcher = PackageInput.openInput(launcherPath);
+    }
+    final String launcherPath = launcher.path;
+    final PackageJars jars = new PackageJars(options, warn);
+    final PackageInput mainJar = jars.mainJar();
+    final PackOptions resolved = options.withMainClass(mainClassOf(options, mainJar));
+    // A flat package names the main jar's SplashScreen-Image in its
+    // configuration, so the launcher reads no manifest at start.
+    final String splashKey = splash != null || !options.flat
+        ? splashEntry : JarManifest.read(mainJar.directory, mainJar.path).value("SplashScreen-Image");
+    final String configuration =
+        ConfigurationText.configurationText(resolved, splashKey, runtime != null ? runtime.digest() : "");
+    // The launcher tries the bundled runtime first only when no order is configured.
+    if (runtime != null && !options.jreOrder.isEmpty() && options.jreOrder.indexOf('b') < 0) {
+      warn.accept("--jre-order " + options.jreOrder + " has no b: the bundled runtime is never used");
+    }
+
+    // Overwriting an input would destroy it before it was read.
+    boolean overwritesInput = sameFile(launcher.path, options.output) || sameFile(mainJar.path, options.output)
+        || (splash != null && sameFile(splash.path, options.output))
+        || (!options.icon.isEmpty() && sameFile(options.icon, options.output));
+    for (PackageInput library : jars.libraries()) overwritesInput |= sameFile(library.path, options.output);
+    if (runtime != null) {
+      for (RuntimeImage.File file : runtime.files()) {
+        overwritesInput |= sameFile(ByteText.ofName(file.source.toString()), options.output);
+      }
+    }
+    if (overwritesInput) throw new PackError("the output " + options.output + " is also an input");
+
+    // The main class may still come from the configured class path.
+    final String mainClassEntry = resolved.mainClass.replace('.', '/') + ".class";
+    boolean hasMainClass = holds(mainJar.directory, mainClassEntry);
+    for (PackageInput library : jars.libraries()) hasMainClass |= holds(library.directory, mainClassEntry);
+    if (!hasMainClass) {
+      warn.accept("neither " + mainJar.path + " nor a library holds " + mainClassEntry
+                  + "; the main class must come from the class path");
+    }
+
+    final List<SharedEntries.PackagedJar> packaged = new ArrayList<>();
+    packaged.add(new SharedEntries.PackagedJar(mainJar.fileName, mainJar.directory));
+    for (PackageInput library : jars.libraries()) {
+      packaged.add(new SharedEntries.PackagedJar("libs/" + library.fileName, library.directory));
+    }
+    final SharedEntries.PackageLayout layout =
+        options.flat ? SharedEntries.PackageLayout.FLAT : SharedEntries.PackageLayout.NESTED_JARS;
+    SharedEntries.warnAboutSharedEntries(packaged, layout, warn);
+
+    // The launcher image as built, or for Windows with the manifest, icon and
+    // version details added. A signature of the image would not cover what is
+    // written behind it and would hide the archive: it goes, and the package
+    // is signed instead.
+    byte[] image = launcher.bytes;
+    if (options.target.startsWith("windows")) {
+      final PeImage pe = new PeImage(image, launcherPath);
+      if (pe.removeSignature()) {
+        warn.accept(launcherPath + " is signed; its signature is removed: sign the package after packaging");
+        image = pe.bytes();
+      }
+      final String level =
+          options.executionLevel.isEmpty() ? ApplicationManifest.EXECUTION_LEVELS[0] : options.executionLevel;
+      final String manifest = ApplicationManifest.applicationManifest(level, options.windowed, options.utf8CodePage);
+      image = ResourceWriter.addResources(image, launcherPath, icon, options.versionTexts(), manifest);
+    }
+
+    try (OutputFile out = new OutputFile(options.output)) {
+      out.write(image);
+      final ZipWriter zip = new ZipWriter(out);
+      // Images are compressed already.
+      if (layout == SharedEntries.PackageLayout.FLAT) {
+        // The runtime's own loader serves everything: no support classes.
+        final List<String> ownEntries = runtime != null ? runtime.entryNames() : new ArrayList<String>();
+        ownEntries.add(splashEntry);
+        FlatLayout.writeFlatEntries(zip, packaged, ownEntries, warn);
+        if (splash != null) zip.add(splashEntry, splash.bytes, ZipFormat.METHOD_STORED);
+      } else {
+        // Jars are compressed already: deflating them again saves little and
+        // costs a whole inflate at every start.
+        final int jarMethod = options.deflateJars ? ZipFormat.METHOD_DEFLATED : ZipFormat.METHOD_STORED;
+        zip.add(packaged.get(0).entryName, mainJar.bytes, jarMethod);
+        for (SupportClasses.SupportClass c : SupportClasses.supportClasses()) {
+          zip.add(c.entryName, c.data, ZipFormat.METHOD_DEFLATED);
+        }
+        if (splash != null) zip.add(splashEntry, splash.bytes, ZipFormat.METHOD_STORED);
+        for (int i = 0; i < jars.libraries().size(); ++i) {
+          zip.add(packaged.get(i + 1).entryName, jars.libraries().get(i).bytes, jarMethod);
+        }
+      }
+      if (runtime != null) runtime.write(zip);
+      zip.finish(configuration);
+      out.commit();
+    }
+  }
+}

@@ -1,0 +1,55 @@
+package com.morvelan.qov.pack;
+
+import java.io.FileDescriptor;
+import java.io.FileOutputStream;
+import java.io.PrintStream;
+import java.io.UnsupportedEncodingException;
+
+/**
+ * qov-pack: makes a packaged executable from a launcher image and the jars of
+ * a Java application, or lists what a package holds.
+ */
+public final class QovPack {
+  // The version of qov the packager belongs to, as the project's CMakeLists.txt gives it.
+  private static final String VERSION = "0.1.0";
+
+  private QovPack() {}
+
+  public static void main(String[] args) throws UnsupportedEncodingException {
+    // Texts go out byte for byte, as they came in (see ByteText).
+    final PrintStream out = new PrintStream(new FileOutputStream(FileDescriptor.out), false, "ISO-8859-1");
+    final PrintStream err = new PrintStream(new FileOutputStream(FileDescriptor.err), true, "ISO-8859-1");
+    System.exit(run(args, out, err));
+  }
+
+  /** Runs the command on args; the exit status: 0 done, 1 failed, 2 a bad command line. */
+  static int run(String[] args, PrintStream out, PrintStream err) {
+    final String[] texts = new String[args.length];
+    for (int i = 0; i < args.length; ++i) texts[i] = ByteText.ofName(args[i]);
+    try {
+      final PackOptions options = PackOptions.parseCommandLine(texts);
+      switch (options.action) {
+        case HELP:
+          out.print(PackOptions.packUsage());
+          break;
+        case VERSION:
+          out.print("qov-pack " + VERSION + "\n");
+          break;
+        case LIST:
+          PackageListing.listPackage(options.listPath, out);
+          break;
+        case PACK:
+          Packager.writePackage(options, text -> err.print("qov-pack: warning: " + text + "\n"));
+          break;
+      }
+      out.flush();
+      return out.checkError() ? 1 : 0;
+    } catch (UsageError error) {
+      err.print("qov-pack: " + error.getMessage() + "\n");
+      return 2;
+    } catch (RuntimeException error) {
+      err.print("qov-pack: error: " + error.getMessage() + "\n");
+      return 1;
+    }
+  }
+}

@@ -1,0 +1,200 @@
+package com.morvelan.qov.pack;
+
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.List;
+import java.util.Map;
+import java.util.TreeMap;
+import java.util.function.Consumer;
+
+/**
+ * Classes and resources that more than one packaged jar holds. The launcher
+ * serves each name from the first archive of its search order that holds
+ * it: the package's own entries, then the jars by entry name (the shorter
+ * first, equal lengths in byte order), each followed by the archives nested
+ * in it. The other copies are never read, which is worth a warning.
+ */
+final class SharedEntries {
+  /** A jar as the package holds it. */
+  static final class PackagedJar {
+    final String entryName;  // in the package: APP.jar, libs/NAME.jar
+    final ZipReader directory;
+
+    PackagedJar(String entryName, ZipReader directory) {
+      this.entryName = entryName;
+      this.directory = directory;
+    }
+  }
+
+  /**
+   * How a package holds its jars: whole, as entries of its archive, searched
+   * by the launcher with the archives nested in them; or flat, their entries
+   * at the top of the archive, searched by the runtime's own loader, which
+   * looks into no nested archive.
+   */
+  enum PackageLayout { NESTED_JARS, FLAT }
+
+  /** What an entry's name makes of it where several jars hold it. */
+  enum EntryKind {
+    ORDINARY,
+    DIRECTORY,
+    MANIFEST,     // META-INF/MANIFEST.MF
+    JAR_INDEX,    // META-INF/INDEX.LIST, the runtime's index of a jar's Class-Path jars
+    SIGNATURE,    // META-INF/*.SF, .RSA, .DSA, .EC, SIG-*
+    LICENCE,      // any file whose name begins with LICENSE, LICENCE or NOTICE
+    SERVICE,      // below META-INF/services/, read from every jar
+    MODULE_INFO,
+  }
+
+  // One archive of the search order, with its index as the launcher builds it.
+  private static final class Archive {
+    final String name;  // the nested archives' names joined by "!"
+    final ZipReader reader;
+    final EntryIndex index;
+
+    Archive(String name, ZipReader reader, int number) {
+      this.name = name;
+      this.reader = reader;
+      this.index = EntryIndex.build(reader, number);
+    }
+  }
+
+  private static final class Shared {
+    int count;
+    String example;
+
+    void record(EntryIndex.Pair pair) {
+      if (count++ == 0) example = pair.name;
+    }
+  }
+
+  private SharedEntries() {}
+
+  /** The kind of an entry by its name ('/' between its parts), in any case. */
+  static EntryKind entryKind(String entryName) {
+    final String name = ByteText.lowerCase(entryName);
+    if (name.isEmpty() || name.endsWith("/")) return EntryKind.DIRECTORY;
+    final String file = name.substring(name.lastIndexOf('/') + 1);
+    final boolean inMetaInf = name.startsWith("meta-inf/") && name.indexOf('/', 9) < 0;
+    if (name.equals("meta-inf/manifest.mf")) return EntryKind.MANIFEST;
+    if (name.equals("meta-inf/index.list")) return EntryKind.JAR_INDEX;
+    if (inMetaInf && (file.endsWith(".sf") || file.endsWith(".rsa") || file.endsWith(".dsa") || file.endsWith(".ec")
+                      || file.startsWith("sig-"))) {
+      return EntryKind.SIGNATURE;
+    }
+    if (name.startsWith("meta-inf/services/")) return EntryKind.SERVICE;
+    if (file.startsWith("license") || file.startsWith("licence") || file.startsWith("notice")) {
+      return EntryKind.LICENCE;
+    }
+    if (file.equals("module-info.class")) return EntryKind.MODULE_INFO;
+    return EntryKind.ORDINARY;
+  }
+
+  /** The jars in the launcher's search order. */
+  static List<PackagedJar> inSearchOrder(List<PackagedJar> jars) {
+    final List<PackagedJar> ordered = new ArrayList<>(jars);
+    Collections.sort(ordered, (a, b) -> EntryIndex.compareNames(a.entryName, b.entryName));
+    return ordered;
+  }
+
+  // Names that jars share without harm where the layout puts them: those the
+  // runtime reads from every jar, and those the package keeps one of or none.
+  private static boolean isLeftOut(String name, PackageLayout layout) {
+    switch (entryKind(name)) {
+      case ORDINARY:
+        return false;
+      case JAR_INDEX:
+        return layout == PackageLayout.FLAT;  // a flat package has none
+      case LICENCE:
+        return layout == PackageLayout.NESTED_JARS;  // each jar keeps its own
+      default:
+        return true;
+    }
+  }
+
+  private static boolean isSupportClass(EntryIndex.Pair pair) {
+    for (SupportClasses.SupportClass c : SupportClasses.supportClasses()) {
+      if (EntryIndex.compareNames(pair.name, c.entryName) == 0) return true;
+    }
+    return false;
+  }
+
+  // Adds the archive nested in parent at index position, as the launcher opens
+  // it: not when empty or unreadable.
+  private static void addNested(List<Archive> archives, Archive parent, int position) {
+    final int entry = parent.index.at(position).entry;
+    final long size = parent.reader.uncompressedSize(entry);
+    if (size == 0 || size > Integer.MAX_VALUE) return;
+    final ZipReader reader;
+    try {
+      final byte[] inPlace = parent.reader.bytesInPlace(entry);
+      reader = new ZipReader(inPlace != null ? inPlace : parent.reader.readEntry(entry));
+    } catch (ZipReadError e) {
+      return;
+    }
+    archives.add(new Archive(parent.name + "!" + parent.index.at(position).name, reader, archives.size()));
+  }
+
+  private static String counted(int count, String one, String many) {
+    return count == 1 ? one : count + " " + many;
+  }
+
+  /**
+   * Calls warn once for each pair of archives that hold entries of the same
+   * names, with their count, one name and the archive that serves them; and,
+   * when the package carries the support classes (jars nested), once for each
+   * jar that holds a name of theirs. Entries that every jar may have or that
+   * the runtime reads from every jar are left out: directories, manifests,
+   * signature files, service files, module-info, and where jars are nested
+   * licence and notice files (a flat package keeps one of each name, which is
+   * worth the warning).
+   */
+  static void warnAboutSharedEntries(List<PackagedJar> jars, PackageLayout layout, Consumer<String> warn) {
+    final boolean nested = layout == PackageLayout.NESTED_JARS;
+    final List<Archive> archives = new ArrayList<>();
+    for (PackagedJar jar : inSearchOrder(jars)) {
+      final Archive archive = new Archive(jar.entryName, jar.directory, archives.size());
+      archives.add(archive);
+      if (!nested) continue;
+      for (int position : archive.index.nestedArchives()) addNested(archives, archive, position);
+    }
+    final List<EntryIndex> parts = new ArrayList<>();
+    for (Archive archive : archives) parts.add(archive.index);
+    final EntryIndex tree = EntryIndex.merge(parts);
+
+    // Equal names lie together, in search order.
+    final Map<Long, Shared> shared = new TreeMap<>();  // by serving and unread archive
+    final Map<Integer, Shared> supportClasses = new TreeMap<>();  // by unread archive
+    for (int first = 0, end; first < tree.count(); first = end) {
+      final EntryIndex.Pair served = tree.at(first);
+      for (end = first + 1; end < tree.count(); ++end) {
+        if (EntryIndex.compareNames(tree.at(end).name, served.name) != 0) break;
+      }
+      final boolean supportClass = nested && isSupportClass(served);
+      if (!supportClass && (end - first == 1 || isLeftOut(served.name, layout))) continue;
+      for (int i = first; i < end; ++i) {
+        final EntryIndex.Pair copy = tree.at(i);
+        if (i > first && copy.archive == tree.at(i - 1).archive) continue;  // one archive, one count
+        if (supportClass) {
+          supportClasses.computeIfAbsent(copy.archive, k -> new Shared()).record(copy);
+        } else if (copy.archive != served.archive) {
+          shared.computeIfAbsent((long) served.archive << 32 | copy.archive, k -> new Shared()).record(copy);
+        }
+      }
+    }
+
+    for (Map.Entry<Integer, Shared> e : supportClasses.entrySet()) {
+      final Shared s = e.getValue();
+      warn.accept(archives.get(e.getKey()).name + " holds "
+                  + counted(s.count, "the class ", "classes of the launcher's own, such as ") + s.example
+                  + ", which the package's own support classes replace");
+    }
+    for (Map.Entry<Long, Shared> e : shared.entrySet()) {
+      final Shared s = e.getValue();
+      final String serving = archives.get((int) (e.getKey() >>> 32)).name;
+      warn.accept(serving + " and " + archives.get((int) (long) e.getKey()).name + " both hold "
+                  + counted(s.count, "", "classes or resources, such as ") + s.example + "; " + serving + " serves "
+                  + (s.count == 1 ? "it" : "them"));
+    }
+  }
+}

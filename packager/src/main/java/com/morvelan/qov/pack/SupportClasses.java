@@ -1,0 +1,62 @@
+package com.morvelan.qov.pack;
+
+import java.io.ByteArrayOutputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.List;
+
+/**
+ * The Java support classes that every package carries, resources of the
+ * packager's own jar (support-classes/NAME.class) so that it needs no files
+ * besides its inputs.
+ */
+final class SupportClasses {
+  /** One class: the name under which a package holds it, and its bytes. */
+  static final class SupportClass {
+    final String entryName;
+    final byte[] data;
+
+    SupportClass(String entryName, byte[] data) {
+      this.entryName = entryName;
+      this.data = data;
+    }
+  }
+
+  // In the order a package holds them, the order of QOV_SUPPORT_CLASS_NAMES
+  // in java/CMakeLists.txt: each after its superclass.
+  static final List<String> NAMES = Collections.unmodifiableList(java.util.Arrays.asList(
+      "com/morvelan/qov/Handler",
+      "com/morvelan/qov/JarHandler",
+      "com/morvelan/jar/Handler",
+      "com/morvelan/qov/NestedJarConnection",
+      "com/morvelan/qov/NestedJarFile",
+      "com/morvelan/qov/ToluvanClassLoader"));
+
+  private static List<SupportClass> classes;
+
+  private SupportClasses() {}
+
+  /** The classes, in the order a package holds them. */
+  static synchronized List<SupportClass> supportClasses() {
+    if (classes == null) {
+      final List<SupportClass> loaded = new ArrayList<>();
+      for (String name : NAMES) loaded.add(new SupportClass(name + ".class", resource(name)));
+      classes = Collections.unmodifiableList(loaded);
+    }
+    return classes;
+  }
+
+  private static byte[] resource(String name) {
+    try (InputStream in = SupportClasses.class.getResourceAsStream("/support-classes/" + name + ".class")) {
+      if (in == null) throw new PackError("the packager lacks its support class " + name);
+      final ByteArrayOutputStream bytes = new ByteArrayOutputStream();
+      final byte[] buffer = new byte[8192];
+      for (int n; (n = in.read(buffer)) > 0;) bytes.write(buffer, 0, n);
+      return bytes.toByteArray();
+    } catch (IOException e) {
+      throw new PackError("cannot read the packager's support class " + name + ": " + e.getMessage());
+    }
+  }
+}

@@ -1,0 +1,58 @@
+package com.morvelan.qov.pack;
+
+/** Constants of the published ZIP format that the launcher and the packager share, and its little-endian fields. */
+final class ZipFormat {
+  static final long END_RECORD_SIGNATURE = 0x06054B50L;  // "PK", 5, 6
+  static final int END_RECORD_SIZE = 22;
+  static final int MAX_COMMENT_SIZE = 65535;
+
+  // The launcher looks at no more than this many comment bytes, so the
+  // configuration text a packager writes must fit in it.
+  static final int MAX_CONFIGURATION_SIZE = 2048;
+
+  static final long LOCAL_HEADER_SIGNATURE = 0x04034B50L;    // "PK", 3, 4
+  static final long CENTRAL_HEADER_SIGNATURE = 0x02014B50L;  // "PK", 1, 2
+  static final long ZIP64_LOCATOR_SIGNATURE = 0x07064B50L;   // "PK", 6, 7
+  static final int LOCAL_HEADER_SIZE = 30;
+  static final int CENTRAL_HEADER_SIZE = 46;
+  static final int ZIP64_LOCATOR_SIZE = 20;
+
+  static final int METHOD_STORED = 0;
+  static final int METHOD_DEFLATED = 8;
+  static final int FLAG_ENCRYPTED = 0x0001;
+  static final int FLAG_STRONG_ENCRYPTION = 0x0040;
+
+  // Version 2.0 of the format (deflate); "made by" also names host system 0 (MS-DOS) in its high byte.
+  static final int VERSION_NEEDED = 20;
+  static final int VERSION_MADE_BY = 20;
+  // 1980-01-01 00:00:00, the earliest time the format can express; a fixed
+  // stamp keeps packages reproducible.
+  static final int DOS_TIME = 0;
+  static final int DOS_DATE = (0 << 9) | (1 << 5) | 1;
+  // Without the 64-bit extensions an archive has at most this many entries;
+  // a count of 65535 or a size or offset of 0xFFFFFFFF marks those extensions.
+  static final int MAX_ENTRIES = 65534;
+  static final long MAX_32 = 0xFFFFFFFEL;
+  // Where a reader looks for the end record: the record plus the longest comment.
+  static final int END_RECORD_SEARCH_SIZE = END_RECORD_SIZE + MAX_COMMENT_SIZE;
+
+  private ZipFormat() {}
+
+  static int u16(byte[] bytes, int at) {
+    return (bytes[at] & 0xFF) | (bytes[at + 1] & 0xFF) << 8;
+  }
+
+  static long u32(byte[] bytes, int at) {
+    return (u16(bytes, at) | (long) u16(bytes, at + 2) << 16) & 0xFFFFFFFFL;
+  }
+
+  static void putU16(byte[] bytes, int at, int value) {
+    bytes[at] = (byte) value;
+    bytes[at + 1] = (byte) (value >>> 8);
+  }
+
+  static void putU32(byte[] bytes, int at, long value) {
+    putU16(bytes, at, (int) value);
+    putU16(bytes, at + 2, (int) (value >>> 16));
+  }
+}

@@ -1,0 +1,229 @@
+package com.morvelan.qov.pack;
+
+import java.io.IOException;
+import java.nio.file.Files;
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.Comparator;
+import java.util.List;
+import java.util.zip.CRC32;
+import java.util.zip.DataFormatException;
+import java.util.zip.Inflater;
+
+/**
+ * A reader of the published ZIP format over a block of memory, accepting and
+ * refusing what the launcher's own reader does. Bytes before the archive are
+ * accepted: the archive's start is derived from the end record. Entries are
+ * numbered in the order of their local headers, duplicate names included.
+ * Failures throw ZipReadError.
+ */
+final class ZipReader {
+  // Deflate never turns one compressed byte into more than 1032 bytes (four
+  // 258-byte matches of two bits each), so a larger recorded size is a lie.
+  private static final long MAX_DEFLATE_RATIO = 1032;
+  private static final long ZIP64_MARKER_32 = 0xFFFFFFFFL;
+  private static final int ZIP64_MARKER_16 = 0xFFFF;
+
+  private static final class Entry {
+    long localHeader;  // position in the block
+    long compressedSize;
+    long uncompressedSize;
+    long crc;
+    int method;
+    int flags;
+    String name;
+  }
+
+  private final byte[] data;
+  private final ArchiveEnd end;
+  private final long directoryStart;  // entry data ends before it
+  private final List<Entry> entries = new ArrayList<>();
+
+  /** Opens a block that the caller keeps unchanged. */
+  ZipReader(byte[] block) {
+    data = block;
+    end = ArchiveEnd.find(block);
+    if (end.record < 0) {
+      throw new ZipReadError(end.trailingBytes ? "bytes that are no part of it follow the archive's comment"
+                                               : "not a ZIP archive: no end record");
+    }
+    final int record = (int) end.record;
+    final int countOnDisk = ZipFormat.u16(block, record + 8);
+    final int count = ZipFormat.u16(block, record + 10);
+    final long directorySize = ZipFormat.u32(block, record + 12);
+    final long directoryOffset = ZipFormat.u32(block, record + 16);
+    final boolean hasZip64Locator = record >= ZipFormat.ZIP64_LOCATOR_SIZE
+        && ZipFormat.u32(block, record - ZipFormat.ZIP64_LOCATOR_SIZE) == ZipFormat.ZIP64_LOCATOR_SIGNATURE;
+    if (hasZip64Locator || count == ZIP64_MARKER_16 || directorySize == ZIP64_MARKER_32
+        || directoryOffset == ZIP64_MARKER_32) {
+      throw new ZipReadError("ZIP64 archives are not supported");
+    }
+    if (ZipFormat.u16(block, record + 4) != 0 || ZipFormat.u16(block, record + 6) != 0 || countOnDisk != count) {
+      throw new ZipReadError("archives split over several disks are not supported");
+    }
+    if (directoryOffset + directorySize > record) {
+      throw new ZipReadError("not a ZIP archive: the central directory does not fit before the end record");
+    }
+    directoryStart = record - directorySize;
+    readCentralDirectory(directoryStart - directoryOffset, directorySize, count);
+  }
+
+  /** Opens the file at path, read whole. */
+  static ZipReader open(String path) {
+    final byte[] bytes;
+    try {
+      bytes = Files.readAllBytes(ByteText.file(path).toPath());
+    } catch (IOException | OutOfMemoryError e) {
+      throw new ZipReadError("cannot open " + path);
+    }
+    return new ZipReader(bytes);
+  }
+
+  private void readCentralDirectory(long archiveStart, long directorySize, int count) {
+    int p = (int) directoryStart;
+    long left = directorySize;
+    for (int i = 0; i < count; ++i) {
+      if (left < ZipFormat.CENTRAL_HEADER_SIZE || ZipFormat.u32(data, p) != ZipFormat.CENTRAL_HEADER_SIGNATURE) {
+        throw new ZipReadError("damaged central directory");
+      }
+      final int nameLength = ZipFormat.u16(data, p + 28);
+      final long recordSize = ZipFormat.CENTRAL_HEADER_SIZE + nameLength + ZipFormat.u16(data, p + 30)
+          + ZipFormat.u16(data, p + 32);
+      if (recordSize > left) throw new ZipReadError("damaged central directory");
+
+      final Entry entry = new Entry();
+      entry.compressedSize = ZipFormat.u32(data, p + 20);
+      entry.uncompressedSize = ZipFormat.u32(data, p + 24);
+      final long localOffset = ZipFormat.u32(data, p + 42);
+      if (entry.compressedSize == ZIP64_MARKER_32 || entry.uncompressedSize == ZIP64_MARKER_32
+          || localOffset == ZIP64_MARKER_32) {
+        throw new ZipReadError("ZIP64 entries are not supported");
+      }
+      entry.localHeader = archiveStart + localOffset;
+      entry.crc = ZipFormat.u32(data, p + 16);
+      entry.method = ZipFormat.u16(data, p + 10);
+      entry.flags = ZipFormat.u16(data, p + 8);
+      // The format separates with '/'; a backslash from a tool that wrote
+      // Windows paths means the same.
+      entry.name = ByteText.of(data, p + ZipFormat.CENTRAL_HEADER_SIZE, nameLength).replace('\\', '/');
+      entries.add(entry);
+      p += (int) recordSize;
+      left -= recordSize;
+    }
+    Collections.sort(entries, Comparator.comparingLong((Entry e) -> e.localHeader));  // stable
+  }
+
+  ArchiveEnd end() {
+    return end;
+  }
+
+  /** The archive's comment, as long as its end record says. */
+  String comment() {
+    return ByteText.of(data, (int) end.record + ZipFormat.END_RECORD_SIZE, end.commentLength);
+  }
+
+  int entryCount() {
+    return entries.size();
+  }
+
+  /** The stored name of entry i, '/' between its parts (a stored '\' reads as '/'). */
+  String entryName(int i) {
+    return entries.get(i).name;
+  }
+
+  long uncompressedSize(int i) {
+    return entries.get(i).uncompressedSize;
+  }
+
+  /** The compression method the central directory records. */
+  int method(int i) {
+    return entries.get(i).method;
+  }
+
+  /**
+   * Entry i whole. Throws when it cannot be read to the last byte with a
+   * matching CRC-32.
+   */
+  byte[] readEntry(int i) {
+    final int start = locate(i);
+    final Entry entry = entries.get(i);
+    if (entry.uncompressedSize > Integer.MAX_VALUE - 8) fail(i, "is too large to read");
+    final byte[] bytes = new byte[(int) entry.uncompressedSize];
+    if (entry.method == ZipFormat.METHOD_DEFLATED) {
+      inflate(i, start, bytes);
+    } else {
+      System.arraycopy(data, start, bytes, 0, bytes.length);
+    }
+    final CRC32 crc = new CRC32();
+    crc.update(bytes, 0, bytes.length);
+    if (crc.getValue() != entry.crc) fail(i, "does not match its CRC-32");
+    return bytes;
+  }
+
+  /**
+   * For a stored entry: its bytes as they lie, their CRC-32 not checked (a
+   * nested archive read in place is checked entry by entry, as its entries are
+   * read). Null for an entry that would have to be inflated; throws for one
+   * that cannot be read.
+   */
+  byte[] bytesInPlace(int i) {
+    final int start = locate(i);
+    final Entry entry = entries.get(i);
+    if (entry.method != ZipFormat.METHOD_STORED) return null;
+    final byte[] bytes = new byte[(int) entry.compressedSize];
+    System.arraycopy(data, start, bytes, 0, bytes.length);
+    return bytes;
+  }
+
+  private void inflate(int i, int start, byte[] out) {
+    final Inflater inflater = new Inflater(true);
+    try {
+      inflater.setInput(data, start, (int) entries.get(i).compressedSize);
+      int delivered = 0;
+      while (delivered < out.length) {
+        final int count = inflater.inflate(out, delivered, out.length - delivered);
+        delivered += count;
+        if (count == 0 && (inflater.finished() || inflater.needsInput() || inflater.needsDictionary())) break;
+      }
+      // All compressed bytes were handed over at the start, so falling short
+      // means the data ran out or ended early.
+      if (delivered < out.length) {
+        fail(i, inflater.finished() ? "is shorter than its recorded size" : "has damaged compressed data");
+      }
+      if (!inflater.finished() && (inflater.inflate(new byte[1]) != 0 || !inflater.finished())) {
+        fail(i, "has more data than its recorded size or damaged compressed data");
+      }
+    } catch (DataFormatException e) {
+      fail(i, "has damaged compressed data");
+    } finally {
+      inflater.end();
+    }
+  }
+
+  // Where entry i's data starts; throws unless it can be read: known method,
+  // not encrypted, its local header and data inside the archive, sizes that agree.
+  private int locate(int i) {
+    final Entry entry = entries.get(i);
+    if ((entry.flags & (ZipFormat.FLAG_ENCRYPTED | ZipFormat.FLAG_STRONG_ENCRYPTION)) != 0) fail(i, "is encrypted");
+    if (entry.method == ZipFormat.METHOD_STORED) {
+      if (entry.compressedSize != entry.uncompressedSize) fail(i, "has sizes that disagree");
+    } else if (entry.method == ZipFormat.METHOD_DEFLATED) {
+      if (entry.uncompressedSize > entry.compressedSize * MAX_DEFLATE_RATIO) fail(i, "has sizes that disagree");
+    } else {
+      fail(i, "uses compression method " + entry.method + ", not stored or deflated");
+    }
+    if (entry.localHeader + ZipFormat.LOCAL_HEADER_SIZE > directoryStart
+        || ZipFormat.u32(data, (int) entry.localHeader) != ZipFormat.LOCAL_HEADER_SIGNATURE) {
+      fail(i, "has no local header inside the archive");
+    }
+    final int header = (int) entry.localHeader;
+    final long dataStart = entry.localHeader + ZipFormat.LOCAL_HEADER_SIZE + ZipFormat.u16(data, header + 26)
+        + ZipFormat.u16(data, header + 28);
+    if (dataStart + entry.compressedSize > directoryStart) fail(i, "has data outside the archive");
+    return (int) dataStart;
+  }
+
+  private void fail(int i, String what) {
+    throw new ZipReadError("entry \"" + entryName(i) + "\" " + what);
+  }
+}

@@ -1,0 +1,46 @@
+package com.morvelan.qov.pack;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+import org.junit.jupiter.api.Test;
+
+class SearchOrderTest {
+  private static List<String> inSearchOrder(String... entryNames) {
+    final List<SharedEntries.PackagedJar> jars = new ArrayList<>();
+    for (String name : entryNames) jars.add(new SharedEntries.PackagedJar(name, null));
+    final List<String> names = new ArrayList<>();
+    for (SharedEntries.PackagedJar jar : SharedEntries.inSearchOrder(jars)) names.add(jar.entryName);
+    return names;
+  }
+
+  @Test
+  void shorterNamesFirstThenSignedBytesWithSlashRankedAsBackslash() {
+    // A byte of 0x80 or more is negative as signed and ranks before ASCII.
+    assertEquals(Arrays.asList("app.jar", "libs/\u00e9.jar", "libs/a.jar", "libs/b.jar", "libs/long.jar"),
+                 inSearchOrder("libs/long.jar", "libs/\u00e9.jar", "libs/b.jar", "app.jar", "libs/a.jar"));
+    // '/' ranks as '\' (0x5C), after 'Z' (0x5A) and before 'a'.
+    assertEquals(Arrays.asList("libsZa.jar", "libs/a.jar", "libsaa.jar"),
+                 inSearchOrder("libsaa.jar", "libs/a.jar", "libsZa.jar"));
+  }
+
+  @Test
+  void supportClassesInTheOrderOfTheCMakeList() throws IOException {
+    final String list = new String(Files.readAllBytes(Paths.get("..", "java", "CMakeLists.txt")),
+                                   StandardCharsets.UTF_8);
+    final Matcher names = Pattern.compile("set\\(QOV_SUPPORT_CLASS_NAMES([^)]*)\\)").matcher(list);
+    names.find();
+    assertEquals(Arrays.asList(names.group(1).trim().split("\\s+")), SupportClasses.NAMES);
+    for (SupportClasses.SupportClass c : SupportClasses.supportClasses()) {
+      assertEquals(0xCAFEBABE, java.nio.ByteBuffer.wrap(c.data).getInt(), c.entryName);
+    }
+  }
+}
