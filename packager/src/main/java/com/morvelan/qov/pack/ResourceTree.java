@@ -58,11 +58,6 @@ public final class ResourceTree {
     public int hashCode() {
       return named ? name.hashCode() : Long.hashCode(id);
     }
-
-    @Override
-    public String toString() {
-      return named ? '"' + name + '"' : Long.toString(id);
-    }
   }
 
   /** A block of data, and the code page its texts are in (usually 0). */
