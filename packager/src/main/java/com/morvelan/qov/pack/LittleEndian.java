@@ -1,0 +1,28 @@
+package com.morvelan.qov.pack;
+
+/**
+ * Fixed-size numbers in the little-endian byte order that the ZIP and PE
+ * formats store them in, read and written at any offset; unsigned 32-bit
+ * numbers travel as longs.
+ */
+final class LittleEndian {
+  private LittleEndian() {}
+
+  static int readU16(byte[] bytes, int offset) {
+    return (bytes[offset] & 0xFF) | (bytes[offset + 1] & 0xFF) << 8;
+  }
+
+  static long readU32(byte[] bytes, int offset) {
+    return readU16(bytes, offset) | (long) readU16(bytes, offset + 2) << 16;
+  }
+
+  static void writeU16(byte[] bytes, int offset, int value) {
+    bytes[offset] = (byte) value;
+    bytes[offset + 1] = (byte) (value >>> 8);
+  }
+
+  static void writeU32(byte[] bytes, int offset, long value) {
+    writeU16(bytes, offset, (int) value);
+    writeU16(bytes, offset + 2, (int) (value >>> 16));
+  }
+}
