@@ -210,7 +210,7 @@ final class PackOptions implements Cloneable {
           "--class-data-cache needs --flat: only the runtime's own class loader's classes are archived");
     }
     if (!options.executionLevel.isEmpty()
-        && !Arrays.asList(ApplicationManifest.EXECUTION_LEVELS).contains(options.executionLevel)) {
+        && !ApplicationManifest.EXECUTION_LEVELS.contains(options.executionLevel)) {
       throw new UsageError("unknown --execution-level '" + options.executionLevel
                            + "' (asInvoker, highestAvailable or requireAdministrator)");
     }
@@ -229,8 +229,8 @@ final class PackOptions implements Cloneable {
     }
   }
 
-  /** The --version-info texts by key, in the order given. */
-  Map<String, String> versionTexts() {
+  /** The --version-info texts as (key, text) pairs, in the order given. */
+  List<Map.Entry<String, String>> versionTexts() {
     final Map<String, String> texts = new LinkedHashMap<>();
     for (String item : versionInfo) {
       final int equals = item.indexOf('=');
@@ -238,14 +238,14 @@ final class PackOptions implements Cloneable {
       if (equals < 0 || equals + 1 == item.length()) {
         throw new UsageError("--version-info needs KEY=VALUE, not '" + item + "'");
       }
-      if (!Arrays.asList(VersionResource.VERSION_INFO_KEYS).contains(key)) {
+      if (!VersionResource.VERSION_INFO_KEYS.contains(key)) {
         throw new UsageError("unknown --version-info key '" + key + "' ("
                              + String.join(", ", VersionResource.VERSION_INFO_KEYS) + ")");
       }
       if (texts.containsKey(key)) throw new UsageError("--version-info " + key + " is given more than once");
       texts.put(key, item.substring(equals + 1));
     }
-    return texts;
+    return new ArrayList<>(texts.entrySet());
   }
 
   /** The text of --help. */

@@ -193,7 +193,7 @@ final class Packager {
         image = pe.bytes();
       }
       final String level =
-          options.executionLevel.isEmpty() ? ApplicationManifest.EXECUTION_LEVELS[0] : options.executionLevel;
+          options.executionLevel.isEmpty() ? ApplicationManifest.EXECUTION_LEVELS.get(0) : options.executionLevel;
       final String manifest = ApplicationManifest.applicationManifest(level, options.windowed, options.utf8CodePage);
       image = ResourceWriter.addResources(image, launcherPath, icon, options.versionTexts(), manifest);
     }
