@@ -16,12 +16,10 @@ for preset in "${presets[@]}"; do
 done
 
 # The packager in Java: its jar carries the launchers just built, so it comes
-# after the presets; then it is compared with qov-pack, once it has its command.
+# after the presets; then it is compared with qov-pack.
 if [[ " ${presets[*]} " == *" linux-x86_64 "* ]]; then
   echo "== packager (Java)"
   mvn -B -q -f packager/pom.xml package
-  if [ -e packager/target/classes/com/morvelan/qov/pack/QovPack.class ]; then
-    cmake --preset linux-x86_64 >/dev/null  # registers the comparison now that the jar exists
-    ctest --preset linux-x86_64 -L java_packager
-  fi
+  cmake --preset linux-x86_64 >/dev/null  # registers the comparison now that the jar exists
+  ctest --preset linux-x86_64 -L java_packager
 fi

@@ -9,7 +9,7 @@ Usage: test_packager_identity.py BUILDS REFERENCE... -- CANDIDATE...
   BUILDS     the folder of the build trees, BUILDS/TARGET/launcher/ holding
              qov, or qov.exe and qovw.exe
   REFERENCE  the command of the packager to match (build/.../tools/qov-pack)
-  CANDIDATE  the command of the other one (java -jar qov-packager-1.0.0.jar)
+  CANDIDATE  the command of the other one (java -jar qov-packager.jar)
 Exit status 77 (skipped) while a target's launcher images are not built."""
 import shutil
 import stat

@@ -10,9 +10,6 @@ import java.io.UnsupportedEncodingException;
  * a Java application, or lists what a package holds.
  */
 public final class QovPack {
-  // The version of qov the packager belongs to, as the project's CMakeLists.txt gives it.
-  private static final String VERSION = "0.1.0";
-
   private QovPack() {}
 
   public static void main(String[] args) throws UnsupportedEncodingException {
@@ -33,7 +30,8 @@ public final class QovPack {
           out.print(PackOptions.packUsage());
           break;
         case VERSION:
-          out.print("qov-pack " + VERSION + "\n");
+          // The version of qov the packager belongs to, which its jar's manifest holds.
+          out.print("qov-pack " + QovPack.class.getPackage().getImplementationVersion() + "\n");
           break;
         case LIST:
           PackageListing.listPackage(options.listPath, out);
