@@ -42,8 +42,8 @@ final class ArchiveEnd {
     // The last record whose comment reaches the end wins: a signature inside
     // a comment is text of that comment.
     for (long at = archiveEnd - ZipFormat.END_RECORD_SIZE; at >= lowest; --at) {
-      if (ZipFormat.u32(bytes, (int) at) != ZipFormat.END_RECORD_SIGNATURE) continue;
-      final int commentLength = ZipFormat.u16(bytes, (int) at + 20);
+      if (LittleEndian.readU32(bytes, (int) at) != ZipFormat.END_RECORD_SIGNATURE) continue;
+      final int commentLength = LittleEndian.readU16(bytes, (int) at + 20);
       final long commentEnd = at + ZipFormat.END_RECORD_SIZE + commentLength;
       if (commentEnd <= archiveEnd && archiveEnd - commentEnd <= padding
           && allZero(bytes, (int) commentEnd, (int) archiveEnd)) {
@@ -63,16 +63,16 @@ final class ArchiveEnd {
   private boolean findCertificateTable(byte[] bytes) {
     final long size = bytes.length;
     if (size < 64 || bytes[0] != 'M' || bytes[1] != 'Z') return false;
-    final long header = ZipFormat.u32(bytes, 0x3C);
+    final long header = LittleEndian.readU32(bytes, 0x3C);
     final long optional = header + 24;  // behind the signature and the 20-byte file header
-    if (optional + 2 > size || ZipFormat.u32(bytes, (int) header) != (PE_SIGNATURE & 0xFFFFFFFFL)) return false;
-    final int magic = ZipFormat.u16(bytes, (int) optional);
+    if (optional + 2 > size || LittleEndian.readU32(bytes, (int) header) != (PE_SIGNATURE & 0xFFFFFFFFL)) return false;
+    final int magic = LittleEndian.readU16(bytes, (int) optional);
     final long countField = magic == PE32_MAGIC ? 92 : magic == PE32_PLUS_MAGIC ? 108 : 0;
     if (countField == 0 || optional + countField + 4 > size) return false;
     final long entry = optional + countField + 4 + SECURITY_DIRECTORY * 8L;
-    if (ZipFormat.u32(bytes, (int) (optional + countField)) <= SECURITY_DIRECTORY || entry + 8 > size) return false;
-    final long offset = ZipFormat.u32(bytes, (int) entry);
-    final long tableSize = ZipFormat.u32(bytes, (int) entry + 4);
+    if (LittleEndian.readU32(bytes, (int) (optional + countField)) <= SECURITY_DIRECTORY || entry + 8 > size) return false;
+    final long offset = LittleEndian.readU32(bytes, (int) entry);
+    final long tableSize = LittleEndian.readU32(bytes, (int) entry + 4);
     if (tableSize == 0 || offset + tableSize != size) return false;
     certificateTable = offset;
     certificateTableSize = tableSize;

@@ -37,22 +37,4 @@ final class ZipFormat {
   static final int END_RECORD_SEARCH_SIZE = END_RECORD_SIZE + MAX_COMMENT_SIZE;
 
   private ZipFormat() {}
-
-  static int u16(byte[] bytes, int at) {
-    return (bytes[at] & 0xFF) | (bytes[at + 1] & 0xFF) << 8;
-  }
-
-  static long u32(byte[] bytes, int at) {
-    return (u16(bytes, at) | (long) u16(bytes, at + 2) << 16) & 0xFFFFFFFFL;
-  }
-
-  static void putU16(byte[] bytes, int at, int value) {
-    bytes[at] = (byte) value;
-    bytes[at + 1] = (byte) (value >>> 8);
-  }
-
-  static void putU32(byte[] bytes, int at, long value) {
-    putU16(bytes, at, (int) value);
-    putU16(bytes, at + 2, (int) (value >>> 16));
-  }
 }

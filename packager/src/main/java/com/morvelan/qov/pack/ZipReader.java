@@ -48,17 +48,17 @@ final class ZipReader {
                                                : "not a ZIP archive: no end record");
     }
     final int record = (int) end.record;
-    final int countOnDisk = ZipFormat.u16(block, record + 8);
-    final int count = ZipFormat.u16(block, record + 10);
-    final long directorySize = ZipFormat.u32(block, record + 12);
-    final long directoryOffset = ZipFormat.u32(block, record + 16);
+    final int countOnDisk = LittleEndian.readU16(block, record + 8);
+    final int count = LittleEndian.readU16(block, record + 10);
+    final long directorySize = LittleEndian.readU32(block, record + 12);
+    final long directoryOffset = LittleEndian.readU32(block, record + 16);
     final boolean hasZip64Locator = record >= ZipFormat.ZIP64_LOCATOR_SIZE
-        && ZipFormat.u32(block, record - ZipFormat.ZIP64_LOCATOR_SIZE) == ZipFormat.ZIP64_LOCATOR_SIGNATURE;
+        && LittleEndian.readU32(block, record - ZipFormat.ZIP64_LOCATOR_SIZE) == ZipFormat.ZIP64_LOCATOR_SIGNATURE;
     if (hasZip64Locator || count == ZIP64_MARKER_16 || directorySize == ZIP64_MARKER_32
         || directoryOffset == ZIP64_MARKER_32) {
       throw new ZipReadError("ZIP64 archives are not supported");
     }
-    if (ZipFormat.u16(block, record + 4) != 0 || ZipFormat.u16(block, record + 6) != 0 || countOnDisk != count) {
+    if (LittleEndian.readU16(block, record + 4) != 0 || LittleEndian.readU16(block, record + 6) != 0 || countOnDisk != count) {
       throw new ZipReadError("archives split over several disks are not supported");
     }
     if (directoryOffset + directorySize > record) {
@@ -83,26 +83,26 @@ final class ZipReader {
     int p = (int) directoryStart;
     long left = directorySize;
     for (int i = 0; i < count; ++i) {
-      if (left < ZipFormat.CENTRAL_HEADER_SIZE || ZipFormat.u32(data, p) != ZipFormat.CENTRAL_HEADER_SIGNATURE) {
+      if (left < ZipFormat.CENTRAL_HEADER_SIZE || LittleEndian.readU32(data, p) != ZipFormat.CENTRAL_HEADER_SIGNATURE) {
         throw new ZipReadError("damaged central directory");
       }
-      final int nameLength = ZipFormat.u16(data, p + 28);
-      final long recordSize = ZipFormat.CENTRAL_HEADER_SIZE + nameLength + ZipFormat.u16(data, p + 30)
-          + ZipFormat.u16(data, p + 32);
+      final int nameLength = LittleEndian.readU16(data, p + 28);
+      final long recordSize = ZipFormat.CENTRAL_HEADER_SIZE + nameLength + LittleEndian.readU16(data, p + 30)
+          + LittleEndian.readU16(data, p + 32);
       if (recordSize > left) throw new ZipReadError("damaged central directory");
 
       final Entry entry = new Entry();
-      entry.compressedSize = ZipFormat.u32(data, p + 20);
-      entry.uncompressedSize = ZipFormat.u32(data, p + 24);
-      final long localOffset = ZipFormat.u32(data, p + 42);
+      entry.compressedSize = LittleEndian.readU32(data, p + 20);
+      entry.uncompressedSize = LittleEndian.readU32(data, p + 24);
+      final long localOffset = LittleEndian.readU32(data, p + 42);
       if (entry.compressedSize == ZIP64_MARKER_32 || entry.uncompressedSize == ZIP64_MARKER_32
           || localOffset == ZIP64_MARKER_32) {
         throw new ZipReadError("ZIP64 entries are not supported");
       }
       entry.localHeader = archiveStart + localOffset;
-      entry.crc = ZipFormat.u32(data, p + 16);
-      entry.method = ZipFormat.u16(data, p + 10);
-      entry.flags = ZipFormat.u16(data, p + 8);
+      entry.crc = LittleEndian.readU32(data, p + 16);
+      entry.method = LittleEndian.readU16(data, p + 10);
+      entry.flags = LittleEndian.readU16(data, p + 8);
       // The format separates with '/'; a backslash from a tool that wrote
       // Windows paths means the same.
       entry.name = ByteText.of(data, p + ZipFormat.CENTRAL_HEADER_SIZE, nameLength).replace('\\', '/');
@@ -213,12 +213,12 @@ final class ZipReader {
       fail(i, "uses compression method " + entry.method + ", not stored or deflated");
     }
     if (entry.localHeader + ZipFormat.LOCAL_HEADER_SIZE > directoryStart
-        || ZipFormat.u32(data, (int) entry.localHeader) != ZipFormat.LOCAL_HEADER_SIGNATURE) {
+        || LittleEndian.readU32(data, (int) entry.localHeader) != ZipFormat.LOCAL_HEADER_SIGNATURE) {
       fail(i, "has no local header inside the archive");
     }
     final int header = (int) entry.localHeader;
-    final long dataStart = entry.localHeader + ZipFormat.LOCAL_HEADER_SIZE + ZipFormat.u16(data, header + 26)
-        + ZipFormat.u16(data, header + 28);
+    final long dataStart = entry.localHeader + ZipFormat.LOCAL_HEADER_SIZE + LittleEndian.readU16(data, header + 26)
+        + LittleEndian.readU16(data, header + 28);
     if (dataStart + entry.compressedSize > directoryStart) fail(i, "has data outside the archive");
     return (int) dataStart;
   }

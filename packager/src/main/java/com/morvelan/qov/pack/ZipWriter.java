@@ -55,7 +55,7 @@ final class ZipWriter {
     crc.update(data, 0, data.length);
     final Entry entry = new Entry(ByteText.bytes(name), method, crc.getValue(), stored.length, data.length, position());
     final byte[] header = new byte[ZipFormat.LOCAL_HEADER_SIZE];
-    ZipFormat.putU32(header, 0, ZipFormat.LOCAL_HEADER_SIGNATURE);
+    LittleEndian.writeU32(header, 0, ZipFormat.LOCAL_HEADER_SIGNATURE);
     writeEntryFields(header, 4, entry);
     // The extra field's length stays 0.
     out.write(header);
@@ -70,25 +70,25 @@ final class ZipWriter {
     final long directoryOffset = position();
     for (Entry entry : entries) {
       final byte[] header = new byte[ZipFormat.CENTRAL_HEADER_SIZE];
-      ZipFormat.putU32(header, 0, ZipFormat.CENTRAL_HEADER_SIGNATURE);
-      ZipFormat.putU16(header, 4, ZipFormat.VERSION_MADE_BY);
+      LittleEndian.writeU32(header, 0, ZipFormat.CENTRAL_HEADER_SIGNATURE);
+      LittleEndian.writeU16(header, 4, ZipFormat.VERSION_MADE_BY);
       writeEntryFields(header, 6, entry);
       // Extra field and comment lengths, disk number, internal and external
       // attributes all stay 0.
-      ZipFormat.putU32(header, 42, entry.offset);
+      LittleEndian.writeU32(header, 42, entry.offset);
       out.write(header);
       out.write(entry.name);
     }
     final long directorySize = position() - directoryOffset;
 
     final byte[] record = new byte[ZipFormat.END_RECORD_SIZE];
-    ZipFormat.putU32(record, 0, ZipFormat.END_RECORD_SIGNATURE);
+    LittleEndian.writeU32(record, 0, ZipFormat.END_RECORD_SIGNATURE);
     // This disk and the directory's disk stay 0.
-    ZipFormat.putU16(record, 8, entries.size());
-    ZipFormat.putU16(record, 10, entries.size());
-    ZipFormat.putU32(record, 12, directorySize);
-    ZipFormat.putU32(record, 16, directoryOffset);
-    ZipFormat.putU16(record, 20, comment.length());
+    LittleEndian.writeU16(record, 8, entries.size());
+    LittleEndian.writeU16(record, 10, entries.size());
+    LittleEndian.writeU32(record, 12, directorySize);
+    LittleEndian.writeU32(record, 16, directoryOffset);
+    LittleEndian.writeU16(record, 20, comment.length());
     out.write(record);
     out.write(ByteText.bytes(comment));
   }
@@ -96,15 +96,15 @@ final class ZipWriter {
   // The fields a local header and a central-directory record share, from
   // "version needed" to the name's length, in the same order in both.
   private static void writeEntryFields(byte[] p, int at, Entry entry) {
-    ZipFormat.putU16(p, at, ZipFormat.VERSION_NEEDED);
-    ZipFormat.putU16(p, at + 2, 0);  // flags: no encryption, no data descriptor
-    ZipFormat.putU16(p, at + 4, entry.method);
-    ZipFormat.putU16(p, at + 6, ZipFormat.DOS_TIME);
-    ZipFormat.putU16(p, at + 8, ZipFormat.DOS_DATE);
-    ZipFormat.putU32(p, at + 10, entry.crc);
-    ZipFormat.putU32(p, at + 14, entry.compressedSize);
-    ZipFormat.putU32(p, at + 18, entry.size);
-    ZipFormat.putU16(p, at + 22, entry.name.length);
+    LittleEndian.writeU16(p, at, ZipFormat.VERSION_NEEDED);
+    LittleEndian.writeU16(p, at + 2, 0);  // flags: no encryption, no data descriptor
+    LittleEndian.writeU16(p, at + 4, entry.method);
+    LittleEndian.writeU16(p, at + 6, ZipFormat.DOS_TIME);
+    LittleEndian.writeU16(p, at + 8, ZipFormat.DOS_DATE);
+    LittleEndian.writeU32(p, at + 10, entry.crc);
+    LittleEndian.writeU32(p, at + 14, entry.compressedSize);
+    LittleEndian.writeU32(p, at + 18, entry.size);
+    LittleEndian.writeU16(p, at + 22, entry.name.length);
   }
 
   // The archive's length so far, checked to fit a 32-bit offset.

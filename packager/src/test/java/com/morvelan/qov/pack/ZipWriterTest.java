@@ -47,8 +47,8 @@ class ZipWriterTest {
     assertEquals(0, reader.readEntry(2).length);
     assertEquals("mainclass a.B\r\n", reader.comment());
     // The first local header sits right behind the image, at archive offset 0.
-    assertEquals(ZipFormat.LOCAL_HEADER_SIGNATURE, ZipFormat.u32(bytes, PREFIX.length));
-    assertEquals(0, ZipFormat.u32(bytes, indexOfCentral(bytes) + 42));
+    assertEquals(ZipFormat.LOCAL_HEADER_SIGNATURE, LittleEndian.readU32(bytes, PREFIX.length));
+    assertEquals(0, LittleEndian.readU32(bytes, indexOfCentral(bytes) + 42));
   }
 
   @Test
@@ -100,7 +100,7 @@ class ZipWriterTest {
 
   private static int indexOfCentral(byte[] bytes) {
     for (int i = 0; i + 4 <= bytes.length; ++i) {
-      if (ZipFormat.u32(bytes, i) == ZipFormat.CENTRAL_HEADER_SIGNATURE) return i;
+      if (LittleEndian.readU32(bytes, i) == ZipFormat.CENTRAL_HEADER_SIGNATURE) return i;
     }
     return -1;
   }
