@@ -19,8 +19,11 @@ public final class QovPack {
     System.exit(run(args, out, err));
   }
 
-  /** Runs the command on args; the exit status: 0 done, 1 failed, 2 a bad command line. */
-  static int run(String[] args, PrintStream out, PrintStream err) {
+  /**
+   * Runs the command on args; the exit status: 0 done, 1 failed, 2 a bad command line. Public for the
+   * Maven plugin, which runs the packager in Maven's own process.
+   */
+  public static int run(String[] args, PrintStream out, PrintStream err) {
     final String[] texts = new String[args.length];
     for (int i = 0; i < args.length; ++i) texts[i] = ByteText.ofName(args[i]);
     try {

@@ -1,0 +1,52 @@
+// The Linux package runs as java -cp runs over Maven's class path; the
+// Windows packages hold the same jars and configuration; all three are
+// installed as the project's artifacts.
+def app = new File(basedir, 'app/target')
+def javaHome = System.getProperty('java.home')
+def java = "$javaHome/bin/java"
+
+def run(List command, Map env = [:]) {
+  def builder = new ProcessBuilder(command.collect { it.toString() }).redirectErrorStream(true)
+  builder.environment().putAll(env)
+  def process = builder.start()
+  def output = process.inputStream.text
+  [output, process.waitFor()]
+}
+
+def repo = localRepositoryPath
+def classpath = [
+  new File(app, 'app-1.0.jar'),
+  new File(basedir, 'util-b/target/util-1.0.jar'),
+  new File(basedir, 'util-a/target/util-1.0.jar'),
+  new File(repo, 'org/apache/commons/commons-lang3/3.17.0/commons-lang3-3.17.0.jar'),
+].join(File.pathSeparator)
+def expected = run([java, '-Xmx64m', '-Dapp.mode=packaged', '-cp', classpath, 'com.example.app.Main', 'one', 'two'])
+assert expected[1] == 2 && expected[0].contains('util of group b') && expected[0].contains('shared, from the application')
+def packaged = run([new File(app, 'app-1.0'), 'one', 'two'], [JAVA_HOME: javaHome])
+assert packaged == expected
+
+def packager = new File(repo, 'com/morvelan/qov/qov-packager/0.1.0/qov-packager-0.1.0.jar')
+['x86', 'x64'].each { arch ->
+  def exe = new File(app, "app-1.0-${arch}.exe")
+  def (listing, status) = run([java, '-jar', packager, '--list', exe])
+  assert status == 0 : listing
+  ['mainclass com.example.app.Main', 'minjava 8', 'option -Xmx64m', 'property app.mode=packaged',
+   'app-1.0.jar', 'libs/001.jar', 'libs/002.jar', 'libs/003.jar'].each {
+    assert listing.contains(it) : "$exe lacks $it:\n$listing"
+  }
+  // The version details the POM gives, as the version resource holds them (UTF-16LE).
+  def image = new String(exe.bytes, 'UTF-16LE') + new String(exe.bytes, 1, exe.bytes.length - 1, 'UTF-16LE')
+  ['Sample Application', 'Prints what it finds on its class path.', 'Example Org', "app-1.0-${arch}.exe"].each {
+    assert image.contains(it) : "$exe has no version detail $it"
+  }
+}
+
+def log = new File(basedir, 'build.log').text
+['libs/001.jar: com.example.b:util:jar:1.0', 'libs/002.jar: com.example.a:util:jar:1.0',
+ 'libs/003.jar: org.apache.commons:commons-lang3:jar:3.17.0'].each { assert log.contains(it) : it }
+
+def installed = new File(repo, 'com/example/app/1.0')
+def attached = ['linux-x86_64.bin': 'app-1.0', 'windows-x86.exe': 'app-1.0-x86.exe', 'windows-x64.exe': 'app-1.0-x64.exe']
+for (artifact in attached) {
+  assert new File(installed, "app-1.0-$artifact.key").bytes == new File(app, artifact.value).bytes : artifact.key
+}

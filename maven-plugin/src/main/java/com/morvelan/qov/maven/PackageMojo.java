@@ -1,0 +1,253 @@
+package com.morvelan.qov.maven;
+
+import java.io.File;
+import java.io.IOException;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.HashSet;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.Set;
+import java.util.TreeMap;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
+import org.apache.maven.artifact.Artifact;
+import org.apache.maven.model.Organization;
+import org.apache.maven.plugin.AbstractMojo;
+import org.apache.maven.plugin.MojoExecutionException;
+import org.apache.maven.plugin.MojoFailureException;
+import org.apache.maven.plugins.annotations.Component;
+import org.apache.maven.plugins.annotations.LifecyclePhase;
+import org.apache.maven.plugins.annotations.Mojo;
+import org.apache.maven.plugins.annotations.Parameter;
+import org.apache.maven.plugins.annotations.ResolutionScope;
+import org.apache.maven.project.MavenProject;
+import org.apache.maven.project.MavenProjectHelper;
+
+/**
+ * Packages the project's jar and its runtime dependencies into one executable
+ * for each target and attaches each to the project, classified by its target.
+ */
+@Mojo(name = "package", defaultPhase = LifecyclePhase.PACKAGE, requiresDependencyResolution = ResolutionScope.RUNTIME,
+      threadSafe = true)
+public class PackageMojo extends AbstractMojo {
+  private static final String LINUX = "linux-x86_64";
+  private static final List<String> WINDOWS = Arrays.asList("windows-x86", "windows-x64");
+
+  @Parameter(defaultValue = "${project}", readonly = true, required = true)
+  private MavenProject project;
+
+  @Parameter(defaultValue = "${project.build.directory}", readonly = true, required = true)
+  private File outputDirectory;
+
+  @Parameter(defaultValue = "${project.build.finalName}", readonly = true, required = true)
+  private String finalName;
+
+  /** The targets to package for: linux-x86_64, windows-x86, windows-x64. */
+  @Parameter(property = "qov.targets", defaultValue = "linux-x86_64,windows-x86,windows-x64")
+  private List<String> targets;
+
+  /** The class whose main method runs; by default the Main-Class of the project's jar. */
+  @Parameter(property = "qov.mainClass")
+  private String mainClass;
+
+  /** The lowest Java version the application accepts (8, 11, 17). */
+  @Parameter(property = "qov.minJava")
+  private String minJava;
+
+  /** The lowest java.vm.version the application accepts. */
+  @Parameter(property = "qov.minJre")
+  private String minJre;
+
+  /** JVM options (-Xmx256m). */
+  @Parameter
+  private List<String> jvmOptions = new ArrayList<>();
+
+  /** System properties, set in the order of their names. */
+  @Parameter
+  private Map<String, String> systemProperties = new TreeMap<>();
+
+  /** Class-path entries outside the package, each ';'-separated paths. */
+  @Parameter
+  private List<String> classpath = new ArrayList<>();
+
+  @Parameter(property = "qov.jvmdll")
+  private String jvmdll;
+
+  /** A runtime shipped beside the executable, relative to its folder. */
+  @Parameter(property = "qov.runtimeDir")
+  private String runtimeDir;
+
+  /** A runtime image made by jlink, carried inside the executable. */
+  @Parameter(property = "qov.bundleRuntime")
+  private File bundleRuntime;
+
+  @Parameter(property = "qov.jreOrder")
+  private String jreOrder;
+
+  /** The jars' entries at the top level of the archive instead of the jars. */
+  @Parameter(property = "qov.flat", defaultValue = "false")
+  private boolean flat;
+
+  @Parameter(property = "qov.deflateJars", defaultValue = "false")
+  private boolean deflateJars;
+
+  @Parameter(property = "qov.splash")
+  private File splash;
+
+  @Parameter(property = "qov.classDataCache", defaultValue = "false")
+  private boolean classDataCache;
+
+  /** (Windows) the windowed launcher. */
+  @Parameter(property = "qov.gui", defaultValue = "false")
+  private boolean gui;
+
+  @Parameter(property = "qov.icon")
+  private File icon;
+
+  /**
+   * (Windows) version details, over those taken from the POM: FileVersion and ProductVersion from the
+   * version, ProductName from the name, FileDescription from the description, CompanyName from the
+   * organization, OriginalFilename from the executable's name.
+   */
+  @Parameter
+  private Map<String, String> versionInfo = new TreeMap<>();
+
+  @Parameter(property = "qov.executionLevel")
+  private String executionLevel;
+
+  @Parameter(property = "qov.utf8CodePage", defaultValue = "false")
+  private boolean utf8CodePage;
+
+  /** Launcher images to use instead of the packager's own, by target. */
+  @Parameter
+  private Map<String, File> launchers = new TreeMap<>();
+
+  @Parameter(property = "qov.skip", defaultValue = "false")
+  private boolean skip;
+
+  @Component
+  private MavenProjectHelper projectHelper;
+
+  @Override
+  public void execute() throws MojoExecutionException, MojoFailureException {
+    if (skip) return;
+    final File mainJar = project.getArtifact().getFile();
+    if (mainJar == null || !mainJar.isFile()) {
+      throw new MojoFailureException("no jar of " + project.getId() + " to package: run qov:package after the jar is built");
+    }
+    final List<File> libraries;
+    try {
+      libraries = LibraryFolder.stage(new File(outputDirectory, "qov/libs"), mainJar, runtimeArtifacts(), getLog());
+    } catch (IOException e) {
+      throw new MojoExecutionException("cannot copy the libraries: " + e.getMessage(), e);
+    }
+    // Most warnings are the same for every target: each is said once.
+    final Set<String> warnings = new HashSet<>();
+    for (String target : targets) {
+      final File output = new File(outputDirectory, outputName(target));
+      final List<String> command = command(target, mainJar, libraries, output);
+      getLog().debug("qov-pack " + String.join(" ", command));
+      PackagerRun.run(command, !classpath.isEmpty(), warning -> {
+        if (warnings.add(warning)) getLog().warn(warning);
+      });
+      projectHelper.attachArtifact(project, target.equals(LINUX) ? "bin" : "exe", target, output);
+    }
+  }
+
+  /** The jars of Maven's runtime class path after the project's own, in its order. */
+  private List<Artifact> runtimeArtifacts() {
+    final List<Artifact> artifacts = new ArrayList<>();
+    for (Artifact artifact : project.getArtifacts()) {
+      final boolean runtime = Artifact.SCOPE_COMPILE.equals(artifact.getScope())
+          || Artifact.SCOPE_RUNTIME.equals(artifact.getScope());
+      if (runtime && artifact.getArtifactHandler().isAddedToClasspath()) artifacts.add(artifact);
+    }
+    return artifacts;
+  }
+
+  /** finalName for Linux, finalName.exe for Windows, -x86.exe and -x64.exe when both are packaged. */
+  private String outputName(String target) throws MojoFailureException {
+    if (target.equals(LINUX)) return finalName;
+    if (!WINDOWS.contains(target)) {
+      throw new MojoFailureException("unknown target " + target + ": linux-x86_64, windows-x86 or windows-x64");
+    }
+    final boolean bothWindows = targets.containsAll(WINDOWS);
+    return finalName + (bothWindows ? target.substring(target.indexOf('-')) : "") + ".exe";
+  }
+
+  private List<String> command(String target, File mainJar, List<File> libraries, File output) {
+    final List<String> args = new ArrayList<>();
+    add(args, "--target", target);
+    add(args, "--main-jar", mainJar.getPath());
+    add(args, "--main-class", mainClass);
+    for (File library : libraries) add(args, "--lib", library.getPath());
+    args.add("--no-manifest-class-path");
+    add(args, "--min-java", minJava);
+    add(args, "--minjre", minJre);
+    for (String option : jvmOptions) add(args, "--option", option);
+    for (Map.Entry<String, String> property : systemProperties.entrySet()) {
+      add(args, "--property", property.getKey() + "=" + (property.getValue() == null ? "" : property.getValue()));
+    }
+    for (String paths : classpath) add(args, "--classpath", paths);
+    add(args, "--jvmdll", jvmdll);
+    add(args, "--runtime-dir", runtimeDir);
+    if (bundleRuntime != null) add(args, "--bundle-runtime", bundleRuntime.getPath());
+    add(args, "--jre-order", jreOrder);
+    if (flat) args.add("--flat");
+    if (deflateJars) args.add("--deflate-jars");
+    if (splash != null) add(args, "--splash", splash.getPath());
+    if (classDataCache) args.add("--class-data-cache");
+    if (launchers.containsKey(target)) add(args, "--launcher", launchers.get(target).getPath());
+    if (!target.equals(LINUX)) {
+      if (gui) args.add("--gui");
+      if (icon != null) add(args, "--icon", icon.getPath());
+      for (Map.Entry<String, String> detail : versionDetails(output).entrySet()) {
+        add(args, "--version-info", detail.getKey() + "=" + detail.getValue());
+      }
+      add(args, "--execution-level", executionLevel);
+      if (utf8CodePage) args.add("--utf8-code-page");
+    }
+    add(args, "-o", output.getPath());
+    return args;
+  }
+
+  private static void add(List<String> args, String option, String value) {
+    if (value == null || value.isEmpty()) return;
+    args.add(option);
+    args.add(value);
+  }
+
+  /** The version details from the POM, those configured over them. */
+  private Map<String, String> versionDetails(File output) {
+    final Map<String, String> details = new LinkedHashMap<>();
+    putText(details, "ProductName", project.getName());
+    putText(details, "FileDescription", project.getDescription() != null ? project.getDescription() : project.getName());
+    final Organization organization = project.getOrganization();
+    if (organization != null) putText(details, "CompanyName", organization.getName());
+    putText(details, "FileVersion", numericVersion(project.getVersion()));
+    putText(details, "ProductVersion", project.getVersion());
+    details.put("OriginalFilename", output.getName());
+    details.putAll(versionInfo);
+    return details;
+  }
+
+  // POM texts often span lines; a version detail is one line.
+  private static void putText(Map<String, String> details, String key, String text) {
+    if (text == null) return;
+    final String line = text.trim().replaceAll("\\s+", " ");
+    if (!line.isEmpty()) details.put(key, line);
+  }
+
+  private static final Pattern LEADING_NUMBERS = Pattern.compile("^\\d+(\\.\\d+){0,3}");
+
+  /**
+   * The leading numbers of a version (1.2.3 of 1.2.3-SNAPSHOT), which Windows shows as the file version;
+   * the version as it is when it starts with none.
+   */
+  static String numericVersion(String version) {
+    final Matcher numbers = LEADING_NUMBERS.matcher(version);
+    return numbers.find() ? numbers.group() : version;
+  }
+}
