@@ -16,10 +16,13 @@ for preset in "${presets[@]}"; do
 done
 
 # The packager in Java: its jar carries the launchers just built, so it comes
-# after the presets; then it is compared with qov-pack.
+# after the presets; then it is compared with qov-pack. It is installed into
+# the local repository for the Maven plugin, whose sample projects come last.
 if [[ " ${presets[*]} " == *" linux-x86_64 "* ]]; then
   echo "== packager (Java)"
-  mvn -B -q -f packager/pom.xml package
+  mvn -B -q -f packager/pom.xml install
   cmake --preset linux-x86_64 >/dev/null  # registers the comparison now that the jar exists
   ctest --preset linux-x86_64 -L java_packager
+  echo "== Maven plugin"
+  mvn -B -q -f maven-plugin/pom.xml verify
 fi

@@ -1,6 +1,7 @@
 // The Linux package runs as java -cp runs over Maven's class path; the
 // Windows packages hold the same jars and configuration; all three are
-// installed as the project's artifacts.
+// installed as the project's artifacts. A second build packaged for one
+// Windows target alone.
 def app = new File(basedir, 'app/target')
 def javaHome = System.getProperty('java.home')
 def java = "$javaHome/bin/java"
@@ -26,8 +27,8 @@ def packaged = run([new File(app, 'app-1.0'), 'one', 'two'], [JAVA_HOME: javaHom
 assert packaged == expected
 
 def packager = new File(repo, 'com/morvelan/qov/qov-packager/0.1.0/qov-packager-0.1.0.jar')
-['x86', 'x64'].each { arch ->
-  def exe = new File(app, "app-1.0-${arch}.exe")
+['app-1.0-x86.exe', 'app-1.0-x64.exe', 'app-1.0.exe'].each { name ->
+  def exe = new File(app, name)
   def (listing, status) = run([java, '-jar', packager, '--list', exe])
   assert status == 0 : listing
   ['mainclass com.example.app.Main', 'minjava 8', 'option -Xmx64m', 'property app.mode=packaged',
@@ -36,7 +37,7 @@ def packager = new File(repo, 'com/morvelan/qov/qov-packager/0.1.0/qov-packager-
   }
   // The version details the POM gives, as the version resource holds them (UTF-16LE).
   def image = new String(exe.bytes, 'UTF-16LE') + new String(exe.bytes, 1, exe.bytes.length - 1, 'UTF-16LE')
-  ['Sample Application', 'Prints what it finds on its class path.', 'Example Org', "app-1.0-${arch}.exe"].each {
+  ['Sample Application', 'Prints what it finds on its class path.', 'Example Org', name].each {
     assert image.contains(it) : "$exe has no version detail $it"
   }
 }
@@ -48,5 +49,6 @@ def log = new File(basedir, 'build.log').text
 def installed = new File(repo, 'com/example/app/1.0')
 def attached = ['linux-x86_64.bin': 'app-1.0', 'windows-x86.exe': 'app-1.0-x86.exe', 'windows-x64.exe': 'app-1.0-x64.exe']
 for (artifact in attached) {
+  assert log =~ /Installing \S+\/${artifact.value} to \S+\/app-1.0-${artifact.key}/
   assert new File(installed, "app-1.0-$artifact.key").bytes == new File(app, artifact.value).bytes : artifact.key
 }

@@ -187,7 +187,7 @@ public class PackageMojo extends AbstractMojo {
     add(args, "--min-java", minJava);
     add(args, "--minjre", minJre);
     for (String option : jvmOptions) add(args, "--option", option);
-    for (Map.Entry<String, String> property : systemProperties.entrySet()) {
+    for (Map.Entry<String, String> property : new TreeMap<>(systemProperties).entrySet()) {
       add(args, "--property", property.getKey() + "=" + (property.getValue() == null ? "" : property.getValue()));
     }
     for (String paths : classpath) add(args, "--classpath", paths);
@@ -229,7 +229,7 @@ public class PackageMojo extends AbstractMojo {
     putText(details, "FileVersion", numericVersion(project.getVersion()));
     putText(details, "ProductVersion", project.getVersion());
     details.put("OriginalFilename", output.getName());
-    details.putAll(versionInfo);
+    details.putAll(new TreeMap<>(versionInfo));
     return details;
   }
 
