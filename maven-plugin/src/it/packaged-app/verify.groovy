@@ -22,7 +22,8 @@ def classpath = [
   new File(repo, 'org/apache/commons/commons-lang3/3.17.0/commons-lang3-3.17.0.jar'),
 ].join(File.pathSeparator)
 def expected = run([java, '-Xmx64m', '-Dapp.mode=packaged', '-cp', classpath, 'com.example.app.Main', 'one', 'two'])
-assert expected[1] == 2 && expected[0].contains('util of group b') && expected[0].contains('shared, from the application')
+assert expected[1] == 2
+assert expected[0].contains('util of group b') && expected[0].contains('shared, from the application')
 def packaged = run([new File(app, 'app-1.0'), 'one', 'two'], [JAVA_HOME: javaHome])
 assert packaged == expected
 
@@ -47,7 +48,8 @@ def log = new File(basedir, 'build.log').text
  'libs/003.jar: org.apache.commons:commons-lang3:jar:3.17.0'].each { assert log.contains(it) : it }
 
 def installed = new File(repo, 'com/example/app/1.0')
-def attached = ['linux-x86_64.bin': 'app-1.0', 'windows-x86.exe': 'app-1.0-x86.exe', 'windows-x64.exe': 'app-1.0-x64.exe']
+def attached = ['linux-x86_64.bin': 'app-1.0', 'windows-x86.exe': 'app-1.0-x86.exe',
+                'windows-x64.exe': 'app-1.0-x64.exe']
 for (artifact in attached) {
   assert log =~ /Installing \S+\/${artifact.value} to \S+\/app-1.0-${artifact.key}/
   assert new File(installed, "app-1.0-$artifact.key").bytes == new File(app, artifact.value).bytes : artifact.key

@@ -133,9 +133,11 @@ public class PackageMojo extends AbstractMojo {
   @Override
   public void execute() throws MojoExecutionException, MojoFailureException {
     if (skip) return;
+    final Map<String, File> outputs = outputs();
     final File mainJar = project.getArtifact().getFile();
     if (mainJar == null || !mainJar.isFile()) {
-      throw new MojoFailureException("no jar of " + project.getId() + " to package: run qov:package after the jar is built");
+      throw new MojoFailureException("no jar of " + project.getId() + " to package: qov:package runs after the jar"
+                                     + " is built, in the package phase");
     }
     final List<File> libraries;
     try {
@@ -145,15 +147,35 @@ public class PackageMojo extends AbstractMojo {
     }
     // Most warnings are the same for every target: each is said once.
     final Set<String> warnings = new HashSet<>();
-    for (String target : targets) {
-      final File output = new File(outputDirectory, outputName(target));
-      final List<String> command = command(target, mainJar, libraries, output);
+    for (Map.Entry<String, File> output : outputs.entrySet()) {
+      final String target = output.getKey();
+      final List<String> command = command(target, mainJar, libraries, output.getValue());
       getLog().debug("qov-pack " + String.join(" ", command));
       PackagerRun.run(command, !classpath.isEmpty(), warning -> {
         if (warnings.add(warning)) getLog().warn(warning);
       });
-      projectHelper.attachArtifact(project, target.equals(LINUX) ? "bin" : "exe", target, output);
+      projectHelper.attachArtifact(project, target.equals(LINUX) ? "bin" : "exe", target, output.getValue());
     }
+  }
+
+  /**
+   * The executable of each target: finalName for Linux, finalName.exe for Windows, -x86.exe and -x64.exe when
+   * both are packaged.
+   */
+  private Map<String, File> outputs() throws MojoFailureException {
+    final Map<String, File> outputs = new LinkedHashMap<>();
+    for (String target : targets) {
+      final String name;
+      if (target.equals(LINUX)) {
+        name = finalName;
+      } else if (WINDOWS.contains(target)) {
+        name = finalName + (targets.containsAll(WINDOWS) ? target.substring(target.indexOf('-')) : "") + ".exe";
+      } else {
+        throw new MojoFailureException("unknown target " + target + ": linux-x86_64, windows-x86 or windows-x64");
+      }
+      outputs.put(target, new File(outputDirectory, name));
+    }
+    return outputs;
   }
 
   /** The jars of Maven's runtime class path after the project's own, in its order. */
@@ -165,16 +187,6 @@ public class PackageMojo extends AbstractMojo {
       if (runtime && artifact.getArtifactHandler().isAddedToClasspath()) artifacts.add(artifact);
     }
     return artifacts;
-  }
-
-  /** finalName for Linux, finalName.exe for Windows, -x86.exe and -x64.exe when both are packaged. */
-  private String outputName(String target) throws MojoFailureException {
-    if (target.equals(LINUX)) return finalName;
-    if (!WINDOWS.contains(target)) {
-      throw new MojoFailureException("unknown target " + target + ": linux-x86_64, windows-x86 or windows-x64");
-    }
-    final boolean bothWindows = targets.containsAll(WINDOWS);
-    return finalName + (bothWindows ? target.substring(target.indexOf('-')) : "") + ".exe";
   }
 
   private List<String> command(String target, File mainJar, List<File> libraries, File output) {
@@ -222,8 +234,9 @@ public class PackageMojo extends AbstractMojo {
   /** The version details from the POM, those configured over them. */
   private Map<String, String> versionDetails(File output) {
     final Map<String, String> details = new LinkedHashMap<>();
-    putText(details, "ProductName", project.getName());
-    putText(details, "FileDescription", project.getDescription() != null ? project.getDescription() : project.getName());
+    final String name = project.getName();
+    putText(details, "ProductName", name);
+    putText(details, "FileDescription", project.getDescription() != null ? project.getDescription() : name);
     final Organization organization = project.getOrganization();
     if (organization != null) putText(details, "CompanyName", organization.getName());
     putText(details, "FileVersion", numericVersion(project.getVersion()));
