@@ -130,9 +130,11 @@ def archive_line(medians, first_runs, baseline):
 
 def on_runtime(variants, java_home, scratch):
     """The variants run on the runtime of java_home: java by its path, the
-    packages through JAVA_HOME, and every archive java -cp is given written
-    again by that runtime (an archive fits the runtime that wrote it only)."""
+    packages through PATH (their search finds the java command there first)
+    and JAVA_HOME, and every archive java -cp is given written again by that
+    runtime (an archive fits the runtime that wrote it only)."""
     java = os.path.join(java_home, "bin", "java")
+    os.environ["PATH"] = os.path.join(java_home, "bin") + os.pathsep + os.environ["PATH"]
     os.environ["JAVA_HOME"] = java_home
     moved = {}
     for name, argv in variants.items():
