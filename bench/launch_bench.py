@@ -34,10 +34,10 @@ import tempfile
 import time
 
 
-def run_once(argv):
+def run_once(argv, env=None):
     read_end, write_end = os.pipe()
     start = time.perf_counter()
-    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, write_end, 1)])
+    pid = os.posix_spawn(argv[0], argv, env or os.environ, file_actions=[(os.POSIX_SPAWN_DUP2, write_end, 1)])
     os.close(write_end)
     output = b""
     first = None
@@ -78,19 +78,13 @@ def wait_for_archives(folder, timeout=120):
 def run_first(argv):
     """A run with an empty class-data cache, and when the archive it left to be written was there."""
     cache_home = tempfile.mkdtemp(prefix="qov-bench-cache-")
-    saved = os.environ.get("XDG_CACHE_HOME")
-    os.environ["XDG_CACHE_HOME"] = cache_home
     try:
-        line, figures = run_once(argv)
+        line, figures = run_once(argv, {**os.environ, "XDG_CACHE_HOME": cache_home})
         folder = class_data_folder(cache_home)
         figures["archive"] = figures["wall"] + wait_for_archives(folder)
         if not any(n.endswith(".jsa") for n in os.listdir(folder)):
             sys.exit(f"{argv[0]} left no class-data archive in {folder}")
     finally:
-        if saved is None:
-            del os.environ["XDG_CACHE_HOME"]
-        else:
-            os.environ["XDG_CACHE_HOME"] = saved
         shutil.rmtree(cache_home)
     return line, figures
 

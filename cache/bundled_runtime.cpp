@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -69,35 +70,48 @@ bool isPlainRelativePath(const std::string& path) {
   }
 }
 
-// The lines "DIGEST SIZE MODE PATH" of a manifest; none when one is malformed.
-std::optional<std::vector<RuntimeFile>> parseManifest(const std::string& text) {
+// The files a text names, one per line, each line ending in a line feed and
+// read by fileOf; none when a line lacks its end or fileOf refuses it.
+std::optional<std::vector<RuntimeFile>> filesOfLines(
+    const std::string& text, const std::function<std::optional<RuntimeFile>(const std::string& line)>& fileOf) {
   std::vector<RuntimeFile> files;
   size_t start = 0;
   while (start < text.size()) {
     const size_t end = text.find('\n', start);
     if (end == std::string::npos) return std::nullopt;
-    const std::string line = text.substr(start, end - start);
+    std::optional<RuntimeFile> file = fileOf(text.substr(start, end - start));
+    if (!file || !isHexDigest(file->digest) || !isPlainRelativePath(file->path)) return std::nullopt;
+    files.push_back(std::move(*file));
     start = end + 1;
-    RuntimeFile file;
-    char digest[65] = {};
-    char mode[4] = {};
-    long long size = 0;
-    int consumed = 0;
-    if (std::sscanf(line.c_str(), "%64s %lld %3s %n", digest, &size, mode, &consumed) != 3 || consumed == 0 ||
-        size < 0) {
-      return std::nullopt;
-    }
-    file.digest = digest;
-    file.size = size;
-    file.executable = std::strcmp(mode, "755") == 0;
-    file.path = line.substr(size_t(consumed));
-    if (!isHexDigest(file.digest) || (!file.executable && std::strcmp(mode, "644") != 0) ||
-        !isPlainRelativePath(file.path)) {
-      return std::nullopt;
-    }
-    files.push_back(std::move(file));
   }
   return files;
+}
+
+// A manifest's line: "DIGEST SIZE MODE PATH".
+std::optional<RuntimeFile> manifestLine(const std::string& line) {
+  char digest[65] = {};
+  char mode[4] = {};
+  long long size = 0;
+  int consumed = 0;
+  if (std::sscanf(line.c_str(), "%64s %lld %3s %n", digest, &size, mode, &consumed) != 3 || consumed == 0 ||
+      size < 0) {
+    return std::nullopt;
+  }
+  const bool executable = std::strcmp(mode, "755") == 0;
+  if (!executable && std::strcmp(mode, "644") != 0) return std::nullopt;
+  return RuntimeFile{digest, size, executable, line.substr(size_t(consumed)), 0, 0};
+}
+
+// A record's line: "SIZE MODIFIED FRACTION DIGEST PATH".
+std::optional<RuntimeFile> recordLine(const std::string& line) {
+  char digest[65] = {};
+  long long size = 0, modified = 0, fraction = 0;
+  int consumed = 0;
+  if (std::sscanf(line.c_str(), "%lld %lld %lld %64s %n", &size, &modified, &fraction, digest, &consumed) != 4 ||
+      consumed == 0) {
+    return std::nullopt;
+  }
+  return RuntimeFile{digest, size, false, line.substr(size_t(consumed)), modified, fraction};
 }
 
 std::string nativePath(const std::string& folder, const std::string& path) {
@@ -135,27 +149,7 @@ bool writeRecord(const std::string& home, const std::vector<RuntimeFile>& files)
 std::optional<std::vector<RuntimeFile>> readRecord(const std::string& path) {
   platform::CFileMapping mapping;
   if (!mapping.open(path.c_str())) return std::nullopt;
-  const std::string text(reinterpret_cast<const char*>(mapping.data()), mapping.size());
-  std::vector<RuntimeFile> files;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    if (end == std::string::npos) return std::nullopt;
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
-    RuntimeFile file;
-    char digest[65] = {};
-    long long size = 0, modified = 0, fraction = 0;
-    int consumed = 0;
-    if (std::sscanf(line.c_str(), "%lld %lld %lld %64s %n", &size, &modified, &fraction, digest, &consumed) != 4 ||
-        consumed == 0) {
-      return std::nullopt;
-    }
-    file = RuntimeFile{digest, size, false, line.substr(size_t(consumed)), modified, fraction};
-    if (!isHexDigest(file.digest) || !isPlainRelativePath(file.path)) return std::nullopt;
-    files.push_back(std::move(file));
-  }
-  return files;
+  return filesOfLines(std::string(reinterpret_cast<const char*>(mapping.data()), mapping.size()), recordLine);
 }
 
 // The first file of the runtime in home that is not as unpacked; empty when
@@ -220,7 +214,7 @@ bool unpack(const std::string& executablePath, const std::string& digest, const 
   try {
     archive.readEntry(manifestEntry->second, reinterpret_cast<uint8_t*>(manifestText.data()));
     if (sha256Hex(reinterpret_cast<const uint8_t*>(manifestText.data()), manifestText.size()) == digest) {
-      files = parseManifest(manifestText);
+      files = filesOfLines(manifestText, manifestLine);
     }
   } catch (const CZipError&) {
   }

@@ -18,12 +18,8 @@ bool openPrivateFolder(const std::string& folder, std::string& whyNot) {
     whyNot = folder + " cannot be made";
     return false;
   }
-  const DWORD attributes = GetFileAttributesA(folder.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    whyNot = folder + " is no folder";
-    return false;
-  }
-  return true;
+  whyNot = folderOpenToOthers(folder);
+  return whyNot.empty();
 }
 
 }  // namespace
