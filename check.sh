@@ -12,17 +12,15 @@ for preset in "${presets[@]}"; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)"
-  ctest --preset "$preset" -j "$(nproc)" -LE java_packager
+  ctest --preset "$preset" -j "$(nproc)"
 done
 
-# The packager in Java: its jar carries the launchers just built, so it comes
-# after the presets; then it is compared with qov-pack. It is installed into
+# The packager's jar as Maven publishes it carries the launchers of every
+# target, so it comes after the presets; its unit tests run, and it goes into
 # the local repository for the Maven plugin, whose sample projects come last.
 if [[ " ${presets[*]} " == *" linux-x86_64 "* ]]; then
-  echo "== packager (Java)"
+  echo "== packager (Maven)"
   mvn -B -q -f packager/pom.xml install
-  cmake --preset linux-x86_64 >/dev/null  # registers the comparison now that the jar exists
-  ctest --preset linux-x86_64 -L java_packager
   echo "== Maven plugin"
   mvn -B -q -f maven-plugin/pom.xml verify
 fi

@@ -1,18 +1,13 @@
 # The installed packager, one relocatable folder:
-#   bin/qov-pack (qov-pack.exe from a Windows build)
+#   bin/qov-pack (qov-pack.exe from a Windows build), the packager's jar
+#     packaged by itself, and lib/qov-pack.jar, the same for java -jar
 #   share/qov/launchers/<target>/qov, qov.exe, qovw.exe
-# qov-pack finds the launchers relative to its own path. A build tree holds
+# Both find the launchers relative to their own path. A build tree holds
 # the launchers of its own target only; those of the others come from their
 # presets' build trees beside it (QOV_TARGET_BUILDS), so build those first.
 if(WIN32)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(QOV_TARGET windows-x64)
-  else()
-    set(QOV_TARGET windows-x86)
-  endif()
   set(own_launchers qov qovw)
 else()
-  set(QOV_TARGET linux-x86_64)
   set(own_launchers qov)
 endif()
 set(QOV_INSTALL_TARGETS linux-x86_64 windows-x86 windows-x64 CACHE STRING
@@ -21,7 +16,8 @@ cmake_path(GET CMAKE_BINARY_DIR PARENT_PATH builds)
 set(QOV_TARGET_BUILDS ${builds} CACHE PATH "Where the other targets' build trees are, one folder per target")
 
 set(launchers share/qov/launchers)
-install(TARGETS qov-pack DESTINATION bin)
+install(PROGRAMS ${QOV_PACK} DESTINATION bin)
+install(FILES ${QOV_PACK_JAR} DESTINATION lib)
 foreach(target IN LISTS QOV_INSTALL_TARGETS)
   if(target STREQUAL QOV_TARGET)
     install(TARGETS ${own_launchers} DESTINATION ${launchers}/${target})

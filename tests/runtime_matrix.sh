@@ -22,7 +22,7 @@ rebuild=
 if [ "${1:-}" = --rebuild ]; then rebuild=1; shift; fi
 if [ -d "${1:?$usage}" ]; then
   build=$(cd "$1" && pwd)
-  tools=("$build/tools/qov-pack" "$build/launcher/qov" "$(sed -n 's/^QOV_JAVAC:[A-Z]*=//p' "$build/CMakeCache.txt")")
+  tools=("$build/packager/qov-pack" "$build/launcher/qov" "$(sed -n 's/^QOV_JAVAC:[A-Z]*=//p' "$build/CMakeCache.txt")")
   logs=$build/runtime-matrix
   shift
 else

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The installed packager: cmake --install of the Linux build and of this
 Windows build into one folder, the folder moved elsewhere, then packages for
-every target made from there by qov-pack and by qov-pack.exe under Wine,
+every target made from there by qov-pack and by java -jar lib/qov-pack.jar,
 each finding its launchers beside itself. The two give the same bytes; the
-Linux package runs with the installed JDK. The release archive made by CPack
-holds the same files. The other targets' build trees must be built first
-(status 77, skipped, when they are not).
-Usage: test_installed_packager.py CMAKE BUILDS THIS_BUILD APP_JAR LIB_JAR [RUNNER...]"""
+Linux package runs with the installed JDK. qov-pack.exe is a Windows package
+of the same jar: it runs under Wine up to a stand-in runtime (this machine
+has no Windows Java). The release archive made by CPack holds the same
+files. The other targets' build trees must be built first (status 77,
+skipped, when they are not).
+Usage: test_installed_packager.py CMAKE JAVA BUILDS THIS_BUILD RECORDING_RUNTIME APP_JAR LIB_JAR [RUNNER...]"""
 import shutil
 import subprocess
 import sys
@@ -16,18 +18,19 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / 'launcher'))
-from launcher_fixtures import environment, files_under, run, wine_path as native  # noqa: E402
+from launcher_fixtures import MESSAGES, LaunchAssertions, environment, files_under, run, \
+    wine_path as native  # noqa: E402
 from windows_image import archive_start, bitmap, check_layout, ico, png  # noqa: E402
 
-CMAKE, BUILDS, THIS_BUILD, APP_JAR, LIB_JAR = sys.argv[1:6]
-RUNNER = sys.argv[6:]
+CMAKE, JAVA, BUILDS, THIS_BUILD, RECORDING_RUNTIME, APP_JAR, LIB_JAR = sys.argv[1:8]
+RUNNER = sys.argv[8:]
 BUILDS = Path(BUILDS)
-INSTALLED = ['bin/qov-pack', 'bin/qov-pack.exe', 'share/qov/launchers/linux-x86_64/qov',
+INSTALLED = ['bin/qov-pack', 'bin/qov-pack.exe', 'lib/qov-pack.jar', 'share/qov/launchers/linux-x86_64/qov',
              'share/qov/launchers/windows-x64/qov.exe', 'share/qov/launchers/windows-x64/qovw.exe',
              'share/qov/launchers/windows-x86/qov.exe', 'share/qov/launchers/windows-x86/qovw.exe']
 
 
-class InstalledPackager(unittest.TestCase):
+class InstalledPackager(LaunchAssertions, unittest.TestCase):
     def setUp(self):
         self.dir = Path(tempfile.mkdtemp(prefix='qov-installed-test-'))
 
@@ -71,15 +74,30 @@ class InstalledPackager(unittest.TestCase):
                 else:
                     self.assertEqual(image, (launchers / launcher).read_bytes())
 
-                wine_made = self.dir / 'wine-made.exe'
-                windows = [native(a) if isinstance(a, Path) or a in (APP_JAR, LIB_JAR) else a for a in common]
-                result = run(prefix / 'bin' / 'qov-pack.exe', *windows, '-o', native(wine_made), runner=RUNNER)
+                jar_made = self.dir / 'jar-made'
+                result = run(JAVA, '-jar', prefix / 'lib' / 'qov-pack.jar', *common, '-o', jar_made)
                 self.assertEqual((result.returncode, result.stderr), (0, b''))
-                self.assertEqual(wine_made.read_bytes(), data, 'qov-pack.exe gives the same bytes')
+                self.assertEqual(jar_made.read_bytes(), data, 'the jar gives the same bytes')
                 if target == 'linux-x86_64':
                     result = run(made, 'one argument')
                     self.assertEqual(result.returncode, 0, result.stderr)
                     self.assertIn(b'argument 0: one argument', result.stdout)
+
+    def test_the_windows_packager_is_a_package_of_the_jar(self):
+        stage = self.dir / 'stage'
+        subprocess.run([CMAKE, '--install', THIS_BUILD, '--prefix', stage], check=True, capture_output=True)
+        packager = stage / 'bin' / 'qov-pack.exe'
+        listing = run(BUILDS / 'linux-x86_64' / 'packager' / 'qov-pack', '--list', packager).stdout.decode()
+        self.assertIn('  mainclass com.morvelan.qov.pack.QovPack\n', listing)
+        self.assertRegex(listing, r' qov-pack\.jar\n')
+        home = self.dir / 'jdk'
+        (home / 'bin' / 'server').mkdir(parents=True)
+        shutil.copy(RECORDING_RUNTIME, home / 'bin' / 'server' / 'jvm.dll')
+        log = self.dir / 'options.txt'
+        result = run(packager, '--version', runner=RUNNER,
+                     env=environment(JAVA_HOME=native(home), QOV_FAKE_RUNTIME_LOG=native(log)))
+        self.assertMessage(result, 4, MESSAGES[4])
+        self.assertIn(f'option -Djava.class.path={native(packager)}', log.read_text().splitlines())
 
     def test_release_archive(self):
         linux = BUILDS / 'linux-x86_64'
@@ -93,7 +111,7 @@ class InstalledPackager(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    missing = [t for t in ('linux-x86_64/tools/qov-pack', 'windows-x86/launcher/qovw.exe') if not (BUILDS / t).exists()]
+    missing = [t for t in ('linux-x86_64/packager/qov-pack', 'windows-x86/launcher/qovw.exe') if not (BUILDS / t).exists()]
     if missing:
         print(f'skipped: build {", ".join(str(BUILDS / m) for m in missing)} first (its preset)')
         sys.exit(77)

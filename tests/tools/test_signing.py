@@ -5,6 +5,7 @@ qov-pack --list still shows the configuration and says the file is signed,
 the signed x64 package runs under Wine up to the runtime its configuration
 names, and one byte changed in the archive breaks the signature. A signed
 launcher image given to qov-pack loses its signature, with a warning.
+The packager runs on this host; only the packages run under Wine.
 Usage: test_signing.py QOV_PACK LAUNCHER X86_LAUNCHER RECORDING_RUNTIME APP_JAR LIB_JAR [RUNNER...]
 (the windows-x86 launcher may be missing: its rows are then skipped)"""
 import shutil
@@ -68,15 +69,14 @@ def verifies(path):
 class Signing(LaunchAssertions, unittest.TestCase):
     def pack(self, name, target, launcher, *options):
         package = work / name
-        result = run(QOV_PACK, '--main-jar', native(APP_JAR), '--lib', native(LIB_JAR), '--main-class',
-                     'com.example.hello.Main', '--target', target, '--launcher', native(launcher),
-                     '--jvmdll', native(RECORDING_RUNTIME), '--option', '-Xmx77m', *options, '-o', native(package),
-                     runner=RUNNER)
+        result = run(QOV_PACK, '--main-jar', APP_JAR, '--lib', LIB_JAR, '--main-class', 'com.example.hello.Main',
+                     '--target', target, '--launcher', launcher, '--jvmdll', native(RECORDING_RUNTIME),
+                     '--option', '-Xmx77m', *options, '-o', package)
         self.assertEqual(result.returncode, 0, result.stderr)
         return package, result.stderr.decode(errors='replace')
 
     def listing(self, package):
-        return run(QOV_PACK, '--list', native(package), runner=RUNNER).stdout.decode().replace('\r\n', '\n')
+        return run(QOV_PACK, '--list', package).stdout.decode()
 
     def test_signed_packages_verify_list_and_start(self):
         for target, launcher in LAUNCHERS.items():

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Icons, version details and the application manifest that qov-pack writes
+"""Icons, version details and the application manifest that the packager writes
 into the Windows launcher image, read back by readers of their own: icoutils' wrestool lists and
 extracts the resources, objdump reads the headers, and the layout, checksum
 and version resource are checked here from the raw bytes. Every package
 still lists as a ZIP archive and runs under Wine up to the runtime it is
-configured for. qov-pack.exe carries the manifest it writes by default.
-Damaged icons are refused, and each option's manifest is read back, by
+configured for. The packager runs on this host; only the packages run under
+Wine. Damaged icons are refused, and each option's manifest is read back, by
 test_qov_pack.py.
 Usage: test_windows_resources.py QOV_PACK LAUNCHER OBJDUMP RECORDING_RUNTIME APP_JAR LIB_JAR [RUNNER...]"""
 import shutil
@@ -40,9 +40,9 @@ class WindowsResources(LaunchAssertions, unittest.TestCase):
 
     def pack(self, name, *options):
         package = self.dir / name
-        result = run(QOV_PACK, '--main-jar', native(APP_JAR), '--lib', native(LIB_JAR), '--main-class', MAIN_CLASS,
-                     '--target', 'windows-x64', '--launcher', native(LAUNCHER),
-                     '--jvmdll', native(RECORDING_RUNTIME), *map(str, options), '-o', native(package), runner=RUNNER)
+        result = run(QOV_PACK, '--main-jar', APP_JAR, '--lib', LIB_JAR, '--main-class', MAIN_CLASS,
+                     '--target', 'windows-x64', '--launcher', LAUNCHER,
+                     '--jvmdll', native(RECORDING_RUNTIME), *map(str, options), '-o', package)
         self.assertEqual((result.returncode, result.stderr), (0, b''))
         return package
 
@@ -70,7 +70,7 @@ class WindowsResources(LaunchAssertions, unittest.TestCase):
                 options = []
                 if images:
                     (self.dir / 'app.ico').write_bytes(ico(images))
-                    options += ['--icon', native(self.dir / 'app.ico')]
+                    options += ['--icon', self.dir / 'app.ico']
                 for key, text in texts.items():
                     options += ['--version-info', f'{key}={text}']
                 package = self.pack('app.exe', *options)
@@ -124,14 +124,9 @@ class WindowsResources(LaunchAssertions, unittest.TestCase):
 
     def test_the_same_inputs_give_the_same_bytes(self):
         (self.dir / 'app.ico').write_bytes(ico([(16, bitmap(16)), (256, png(256))]))
-        options = ['--icon', native(self.dir / 'app.ico'), '--version-info', 'ProductName=Hello',
+        options = ['--icon', self.dir / 'app.ico', '--version-info', 'ProductName=Hello',
                    '--version-info', 'FileVersion=1.0']
         self.assertEqual(self.pack('first.exe', *options).read_bytes(), self.pack('second.exe', *options).read_bytes())
-
-    def test_the_packagers_own_manifest(self):
-        # The one it writes into a console package by default, byte for byte.
-        self.assertEqual(resources(QOV_PACK, '--type=24'), [(24, 1, 1033)])
-        self.assertEqual(manifest_text(QOV_PACK), manifest_text(self.pack('app.exe')))
 
 
 if __name__ == '__main__':

@@ -1,5 +1,6 @@
 // The Linux package runs as java -cp runs over Maven's class path; the
-// Windows packages hold the same jars and configuration; all three are
+// Windows packages hold the same jars and configuration, and the x64 one
+// runs under Wine up to a stand-in runtime; all three are
 // installed as the project's artifacts. A second build packaged for one
 // Windows target alone.
 def app = new File(basedir, 'app/target')
@@ -41,6 +42,22 @@ def packager = new File(repo, 'com/morvelan/qov/qov-packager/0.1.0/qov-packager-
   ['Sample Application', 'Prints what it finds on its class path.', 'Example Org', name].each {
     assert image.contains(it) : "$exe has no version detail $it"
   }
+}
+
+// The x64 package under Wine starts the runtime it finds through JAVA_HOME
+// with the package's class path and the POM's options: a stand-in runtime
+// that records them (this machine has no Windows Java).
+def windows = { File file -> 'Z:' + file.absolutePath.replace('/', '\\') }
+def standIn = new File(basedir, 'stand-in-jdk')
+new File(standIn, 'bin/server').mkdirs()
+new File(standIn, 'bin/server/jvm.dll').bytes = new File(recordingRuntime).bytes
+def recorded = new File(basedir, 'stand-in-options.txt')
+def x64 = new File(app, 'app-1.0-x64.exe')
+def (wineOutput, wineStatus) = run([wineRunner, winePrefix, x64, 'one'],
+                                   [JAVA_HOME: windows(standIn), QOV_FAKE_RUNTIME_LOG: windows(recorded)])
+assert wineStatus != 0 && recorded.isFile() : wineOutput
+["option -Djava.class.path=${windows(x64)}", 'option -Xmx64m', 'option -Dapp.mode=packaged'].each {
+  assert recorded.readLines().contains(it.toString()) : "the runtime was not given $it:\n$recorded.text"
 }
 
 def log = new File(basedir, 'build.log').text

@@ -33,9 +33,14 @@ final class ByteText {
     return of(name.getBytes(FILE_NAMES));
   }
 
+  /** A text the command line or the file system gave, as the characters it stands for. */
+  static String characters(String name) {
+    return new String(bytes(name), FILE_NAMES);
+  }
+
   /** The file a path names. */
   static File file(String path) {
-    return new File(new String(bytes(path), FILE_NAMES));
+    return new File(characters(path));
   }
 
   /** Text in UTF-8, such as a manifest's value, as the runtime decodes it. */

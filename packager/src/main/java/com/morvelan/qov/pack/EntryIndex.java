@@ -15,12 +15,14 @@ final class EntryIndex {
 
   static final class Pair {
     final String name;
+    final String sortKey;  // the name as sortKey gives it
     final int entry;    // the reader's number of the entry
     final int version;  // K for META-INF/versions/K/name standing in for name; 0 for every entry as stored
     final int archive;  // the archive's number in the search order of its tree
 
     Pair(String name, int entry, int version, int archive) {
       this.name = name;
+      this.sortKey = sortKey(name);
       this.entry = entry;
       this.version = version;
       this.archive = archive;
@@ -31,7 +33,7 @@ final class EntryIndex {
   // highest version, then the entry that comes first in its archive, so a
   // build always gives the same order.
   private static final Comparator<Pair> COMES_BEFORE = (a, b) -> {
-    final int byName = compareNames(a.name, b.name);
+    final int byName = compareSortKeys(a.sortKey, b.sortKey);
     if (byName != 0) return byName;
     if (a.archive != b.archive) return Integer.compare(a.archive, b.archive);
     if (a.version != b.version) return Integer.compare(b.version, a.version);
@@ -47,16 +49,26 @@ final class EntryIndex {
    * means equal.
    */
   static int compareNames(String a, String b) {
-    if (a.length() != b.length()) return a.length() - b.length();
-    for (int i = 0; i < a.length(); ++i) {
-      final int difference = ranked(a.charAt(i)) - ranked(b.charAt(i));
-      if (difference != 0) return difference;
-    }
-    return 0;
+    return a.length() != b.length() ? a.length() - b.length() : sortKey(a).compareTo(sortKey(b));
   }
 
-  private static int ranked(char c) {
-    return (byte) (c == '/' ? '\\' : c);
+  /**
+   * The name with each byte moved so that String.compareTo orders names of
+   * equal length as compareNames does: a byte taken as signed, '/' as '\\'.
+   * Indexes sort many names; keys compare far faster than bytes one by one.
+   */
+  static String sortKey(String name) {
+    final char[] key = new char[name.length()];
+    for (int i = 0; i < key.length; ++i) {
+      final char c = name.charAt(i);
+      key[i] = (char) ((byte) (c == '/' ? '\\' : c) + 128);
+    }
+    return new String(key);
+  }
+
+  /** compareNames of the names two keys were made from. */
+  private static int compareSortKeys(String a, String b) {
+    return a.length() != b.length() ? a.length() - b.length() : a.compareTo(b);
   }
 
   /**

@@ -229,7 +229,8 @@ final class PackOptions implements Cloneable {
     }
   }
 
-  /** The --version-info texts as (key, text) pairs, in the order given. */
+  /** The --version-info texts as (key, text) pairs, in the order given, as characters: they go into the
+   * version resource in UTF-16. */
   List<Map.Entry<String, String>> versionTexts() {
     final Map<String, String> texts = new LinkedHashMap<>();
     for (String item : versionInfo) {
@@ -243,7 +244,7 @@ final class PackOptions implements Cloneable {
                              + String.join(", ", VersionResource.VERSION_INFO_KEYS) + ")");
       }
       if (texts.containsKey(key)) throw new UsageError("--version-info " + key + " is given more than once");
-      texts.put(key, item.substring(equals + 1));
+      texts.put(key, ByteText.characters(item.substring(equals + 1)));
     }
     return new ArrayList<>(texts.entrySet());
   }

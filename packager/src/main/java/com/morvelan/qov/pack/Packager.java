@@ -30,7 +30,7 @@ final class Packager {
   static List<String> defaultLaunchers(String target, boolean windowed) {
     final Path tools = jarLocation().getParent();
     // Installed: PREFIX/bin/qov-pack beside PREFIX/share/qov/launchers/<target>/.
-    // Built: build/<preset>/tools/qov-pack beside build/<target>/launcher/.
+    // Built: build/<preset>/packager/qov-pack beside build/<target>/launcher/.
     return Arrays.asList(
         ByteText.ofName(tools.getParent().resolve("share").resolve("qov").resolve("launchers").resolve(target)
                             .resolve(launcherFile(target, windowed)).toString()),

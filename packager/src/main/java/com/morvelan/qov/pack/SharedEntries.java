@@ -168,7 +168,7 @@ final class SharedEntries {
     for (int first = 0, end; first < tree.count(); first = end) {
       final EntryIndex.Pair served = tree.at(first);
       for (end = first + 1; end < tree.count(); ++end) {
-        if (EntryIndex.compareNames(tree.at(end).name, served.name) != 0) break;
+        if (!tree.at(end).sortKey.equals(served.sortKey)) break;
       }
       final boolean supportClass = nested && isSupportClass(served);
       if (!supportClass && (end - first == 1 || isLeftOut(served.name, layout))) continue;
