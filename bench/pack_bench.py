@@ -38,7 +38,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--count', type=int, default=712)
     parser.add_argument('--rounds', type=int, default=7)
-    parser.add_argument('--flat', action='store_true', help='package in the flat layout')
+    parser.add_argument('--flat', action='store_true',
+                        help='package in the flat layout (at most 65535 entries: fewer jars)')
     parser.add_argument('--launcher', default=str(Path(__file__).resolve().parent.parent / 'build' / 'linux-x86_64'
                                                   / 'launcher' / 'qov'))
     parser.add_argument('packagers', nargs='+', metavar='NAME=COMMAND')
@@ -62,7 +63,7 @@ def main():
                 result = subprocess.run([*command.split(' '), *options, '-o', str(output)], capture_output=True)
                 times[name].append(time.perf_counter() - start)
                 if result.returncode != 0:
-                    sys.exit(f'{name} failed: {result.stderr.decode(errors="replace")}')
+                    sys.exit(f'{name} failed: {result.stderr.decode(errors="replace").splitlines()[-1]}')
                 sizes[name] = output.stat().st_size
                 os.unlink(output)
     print(f'{len(libs)} library jars, {"flat" if args.flat else "default"} layout, '

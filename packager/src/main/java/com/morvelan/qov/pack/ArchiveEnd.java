@@ -1,5 +1,7 @@
 package com.morvelan.qov.pack;
 
+import java.nio.ByteBuffer;
+
 /**
  * Where the archive appended to a program image ends. Its end record and
  * comment end the file; a signed Windows image carries its certificate table
@@ -31,9 +33,9 @@ final class ArchiveEnd {
    * as long as its length field says, ends at the table (or 1 to 7 zero bytes
    * before it) or, without a table, at the end of the file.
    */
-  static ArchiveEnd find(byte[] bytes) {
+  static ArchiveEnd find(ByteBuffer bytes) {
     final ArchiveEnd end = new ArchiveEnd();
-    final long size = bytes.length;
+    final long size = bytes.limit();
     final long archiveEnd = end.findCertificateTable(bytes) ? end.certificateTable : size;
     final long padding = end.certificateTableSize != 0 ? MAX_TABLE_PADDING : 0;
     if (archiveEnd < ZipFormat.END_RECORD_SIZE) return end;
@@ -60,9 +62,9 @@ final class ArchiveEnd {
   // The certificate table of a PE image, when its security directory names
   // one that ends the file. (That directory holds a file offset, not an
   // address in the loaded image.)
-  private boolean findCertificateTable(byte[] bytes) {
-    final long size = bytes.length;
-    if (size < 64 || bytes[0] != 'M' || bytes[1] != 'Z') return false;
+  private boolean findCertificateTable(ByteBuffer bytes) {
+    final long size = bytes.limit();
+    if (size < 64 || bytes.get(0) != 'M' || bytes.get(1) != 'Z') return false;
     final long header = LittleEndian.readU32(bytes, 0x3C);
     final long optional = header + 24;  // behind the signature and the 20-byte file header
     if (optional + 2 > size || LittleEndian.readU32(bytes, (int) header) != (PE_SIGNATURE & 0xFFFFFFFFL)) return false;
@@ -79,9 +81,9 @@ final class ArchiveEnd {
     return true;
   }
 
-  private static boolean allZero(byte[] bytes, int from, int to) {
+  private static boolean allZero(ByteBuffer bytes, int from, int to) {
     for (int i = from; i < to; ++i) {
-      if (bytes[i] != 0) return false;
+      if (bytes.get(i) != 0) return false;
     }
     return true;
   }

@@ -48,6 +48,17 @@ final class ByteText {
     return new String(bytes(text), StandardCharsets.UTF_8);
   }
 
+  /** Whether text ends in suffix (given in lower case), its ASCII letters in any case. */
+  static boolean endsWithIgnoringCase(String text, String suffix) {
+    final int start = text.length() - suffix.length();
+    if (start < 0) return false;
+    for (int i = 0; i < suffix.length(); ++i) {
+      final char c = text.charAt(start + i);
+      if ((c >= 'A' && c <= 'Z' ? (char) (c + 'a' - 'A') : c) != suffix.charAt(i)) return false;
+    }
+    return true;
+  }
+
   /** The ASCII letters in lower case, every other byte as it is. */
   static String lowerCase(String text) {
     final char[] chars = text.toCharArray();

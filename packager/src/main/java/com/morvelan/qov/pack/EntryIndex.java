@@ -2,45 +2,17 @@ package com.morvelan.qov.pack;
 
 import java.util.ArrayList;
 import java.util.Collections;
-import java.util.Comparator;
 import java.util.List;
 
 /**
- * The sorted name index of one archive, or of several archives of a tree
- * merged into one, as the launcher builds it.
+ * The order the launcher's index of an archive keeps names in, and the names
+ * that index treats apart: versions of a multi-release jar, nested archives.
  */
 final class EntryIndex {
   private static final String VERSIONS_FOLDER = "META-INF/versions/";
   private static final int FIRST_VERSION = 9;
 
-  static final class Pair {
-    final String name;
-    final String sortKey;  // the name as sortKey gives it
-    final int entry;    // the reader's number of the entry
-    final int version;  // K for META-INF/versions/K/name standing in for name; 0 for every entry as stored
-    final int archive;  // the archive's number in the search order of its tree
-
-    Pair(String name, int entry, int version, int archive) {
-      this.name = name;
-      this.sortKey = sortKey(name);
-      this.entry = entry;
-      this.version = version;
-      this.archive = archive;
-    }
-  }
-
-  // Among equal names: the earlier archive, then a multi-release jar's
-  // highest version, then the entry that comes first in its archive, so a
-  // build always gives the same order.
-  private static final Comparator<Pair> COMES_BEFORE = (a, b) -> {
-    final int byName = compareSortKeys(a.sortKey, b.sortKey);
-    if (byName != 0) return byName;
-    if (a.archive != b.archive) return Integer.compare(a.archive, b.archive);
-    if (a.version != b.version) return Integer.compare(b.version, a.version);
-    return Integer.compare(a.entry, b.entry);
-  };
-
-  private final List<Pair> pairs = new ArrayList<>();
+  private EntryIndex() {}
 
   /**
    * The order every index is sorted and searched in: the shorter name first;
@@ -58,16 +30,16 @@ final class EntryIndex {
    * Indexes sort many names; keys compare far faster than bytes one by one.
    */
   static String sortKey(String name) {
-    final char[] key = new char[name.length()];
+    final byte[] key = new byte[name.length()];
     for (int i = 0; i < key.length; ++i) {
       final char c = name.charAt(i);
-      key[i] = (char) ((byte) (c == '/' ? '\\' : c) + 128);
+      key[i] = (byte) ((byte) (c == '/' ? '\\' : c) + 128);
     }
-    return new String(key);
+    return ByteText.of(key);
   }
 
   /** compareNames of the names two keys were made from. */
-  private static int compareSortKeys(String a, String b) {
+  static int compareSortKeys(String a, String b) {
     return a.length() != b.length() ? a.length() - b.length() : a.compareTo(b);
   }
 
@@ -95,46 +67,21 @@ final class EntryIndex {
     return versionedName.substring(VERSIONS_FOLDER.length() + Integer.toString(version).length() + 1);
   }
 
-  /** The index of the reader's entries, marked with archive (versioned entries stand for nothing else). */
-  static EntryIndex build(ZipReader reader, int archive) {
-    final EntryIndex index = new EntryIndex();
-    for (int i = 0; i < reader.entryCount(); ++i) index.pairs.add(new Pair(reader.entryName(i), i, 0, archive));
-    Collections.sort(index.pairs, COMES_BEFORE);
-    return index;
-  }
-
   /**
-   * The index of several archives at once, the parts in search order: among
-   * equal names those of earlier archives come first.
+   * The entries named "*.jar" or "*.zip" (any case, at least one byte before
+   * the dot) in the order of the archive's index: the nested archives.
    */
-  static EntryIndex merge(List<EntryIndex> parts) {
-    final EntryIndex index = new EntryIndex();
-    for (EntryIndex part : parts) index.pairs.addAll(part.pairs);
-    Collections.sort(index.pairs, COMES_BEFORE);
-    return index;
-  }
-
-  int count() {
-    return pairs.size();
-  }
-
-  Pair at(int position) {
-    return pairs.get(position);
-  }
-
-  /**
-   * The positions of the entries named "*.jar" or "*.zip" (any case, at
-   * least one byte before the dot), ascending: the nested archives.
-   */
-  List<Integer> nestedArchives() {
-    final List<Integer> positions = new ArrayList<>();
-    for (int position = 0; position < pairs.size(); ++position) {
-      final Pair pair = pairs.get(position);
-      final String name = ByteText.lowerCase(pair.name);
-      if (pair.version == 0 && name.length() >= 5 && (name.endsWith(".jar") || name.endsWith(".zip"))) {
-        positions.add(position);
+  static List<Integer> nestedArchives(ZipReader reader) {
+    final List<Integer> entries = new ArrayList<>();
+    for (int i = 0; i < reader.entryCount(); ++i) {
+      final String name = reader.entryName(i);
+      if (name.length() >= 5
+          && (ByteText.endsWithIgnoringCase(name, ".jar") || ByteText.endsWithIgnoringCase(name, ".zip"))) {
+        entries.add(i);
       }
     }
-    return positions;
+    // Among equal names the entry that comes first in the archive.
+    Collections.sort(entries, (a, b) -> compareNames(reader.entryName(a), reader.entryName(b)));
+    return entries;
   }
 }

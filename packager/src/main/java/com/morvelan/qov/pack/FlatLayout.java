@@ -109,9 +109,8 @@ final class FlatLayout {
         warn.accept(jar.entryName + " is not multi-release; " + listed(unservedVersions) + (one ? " is" : ", are")
                     + " left out, since the flat package is multi-release and would serve " + (one ? "it" : "them"));
       }
-      final EntryIndex index = EntryIndex.build(reader, 0);
       final List<String> nested = new ArrayList<>();
-      for (int position : index.nestedArchives()) nested.add(index.at(position).name);
+      for (int entry : EntryIndex.nestedArchives(reader)) nested.add(reader.entryName(entry));
       if (!nested.isEmpty()) {
         warn.accept(jar.entryName + " holds " + (nested.size() == 1 ? "the archive " : "archives, such as ")
                     + nested.get(0) + ", which a flat package keeps as "

@@ -1,5 +1,7 @@
 package com.morvelan.qov.pack;
 
+import java.nio.ByteBuffer;
+
 /**
  * Fixed-size numbers in the little-endian byte order that the ZIP and PE
  * formats store them in, read and written at any offset; unsigned 32-bit
@@ -13,6 +15,14 @@ final class LittleEndian {
   }
 
   static long readU32(byte[] bytes, int offset) {
+    return readU16(bytes, offset) | (long) readU16(bytes, offset + 2) << 16;
+  }
+
+  static int readU16(ByteBuffer bytes, int offset) {
+    return (bytes.get(offset) & 0xFF) | (bytes.get(offset + 1) & 0xFF) << 8;
+  }
+
+  static long readU32(ByteBuffer bytes, int offset) {
     return readU16(bytes, offset) | (long) readU16(bytes, offset + 2) << 16;
   }
 

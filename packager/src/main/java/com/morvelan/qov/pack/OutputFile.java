@@ -1,9 +1,9 @@
 package com.morvelan.qov.pack;
 
-import java.io.BufferedOutputStream;
 import java.io.Closeable;
 import java.io.IOException;
-import java.io.OutputStream;
+import java.nio.ByteBuffer;
+import java.nio.channels.FileChannel;
 import java.nio.file.FileAlreadyExistsException;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -21,7 +21,9 @@ import java.nio.file.attribute.PosixFilePermissions;
 final class OutputFile implements Closeable {
   private final String destination;
   private String temporary;
-  private OutputStream stream;
+  private FileChannel stream;
+  // Small writes gather here; large ones (a jar) go to the file as they are.
+  private final ByteBuffer buffer = ByteBuffer.allocate(1 << 16);
   private long size;
 
   /** Throws PackError when the temporary file cannot be created. */
@@ -33,8 +35,7 @@ final class OutputFile implements Closeable {
       temporary = destination + ".part" + (attempt != 0 ? Integer.toString(attempt) : "");
       final Path path = ByteText.file(temporary).toPath();
       try {
-        stream = new BufferedOutputStream(
-            Files.newOutputStream(path, StandardOpenOption.CREATE_NEW, StandardOpenOption.WRITE), 1 << 16);
+        stream = FileChannel.open(path, StandardOpenOption.CREATE_NEW, StandardOpenOption.WRITE);
       } catch (FileAlreadyExistsException e) {
         continue;
       } catch (IOException e) {
@@ -49,16 +50,36 @@ final class OutputFile implements Closeable {
 
   /** Throws PackError on a write error. */
   void write(byte[] data, int offset, int length) {
-    try {
-      stream.write(data, offset, length);
-    } catch (IOException e) {
-      throw new PackError("cannot write " + temporary);
-    }
-    size += length;
+    write(ByteBuffer.wrap(data, offset, length));
   }
 
   void write(byte[] data) {
     write(data, 0, data.length);
+  }
+
+  /** Writes the bytes from data's position to its limit, and moves the position there. */
+  void write(ByteBuffer data) {
+    size += data.remaining();
+    if (data.remaining() <= buffer.remaining()) {
+      buffer.put(data);
+      return;
+    }
+    flush();
+    drain(data);
+  }
+
+  private void flush() {
+    buffer.flip();
+    drain(buffer);
+    buffer.clear();
+  }
+
+  private void drain(ByteBuffer data) {
+    try {
+      while (data.hasRemaining()) stream.write(data);
+    } catch (IOException e) {
+      throw new PackError("cannot write " + temporary);
+    }
   }
 
   /** Bytes written so far. */
@@ -69,6 +90,7 @@ final class OutputFile implements Closeable {
   /** Completes the file, makes it executable and gives it its name. */
   void commit() {
     try {
+      flush();
       stream.close();
     } catch (IOException e) {
       throw new PackError("cannot write " + temporary);

@@ -1,31 +1,58 @@
 package com.morvelan.qov.pack;
 
+import java.io.File;
 import java.io.IOException;
+import java.nio.ByteBuffer;
+import java.nio.channels.FileChannel;
 import java.nio.file.Files;
+import java.nio.file.StandardOpenOption;
 
 /**
- * A file that goes into a package: the launcher image or a jar, read whole
- * for as long as the package is being written.
+ * A file that goes into a package: the launcher image or a jar, whole for as
+ * long as the package is being written.
  */
 final class PackageInput {
+  // Windows keeps a mapped file from being replaced or deleted until the
+  // mapping is collected, which a long-lived process (a build tool's) may not
+  // do for a long time: there files are read instead.
+  private static final boolean MAPS_FILES = File.separatorChar == '/';
+
   final String path;
   final String fileName;
-  final byte[] bytes;
+  final ByteBuffer contents;  // absolute reads only, from 0 to its limit
   ZipReader directory;  // for jars only
 
-  PackageInput(String path, byte[] bytes) {
+  PackageInput(String path, ByteBuffer contents) {
     this.path = path;
-    this.fileName = path.substring(Math.max(path.lastIndexOf('/'), path.lastIndexOf(java.io.File.separatorChar)) + 1);
-    this.bytes = bytes;
+    this.fileName = path.substring(Math.max(path.lastIndexOf('/'), path.lastIndexOf(File.separatorChar)) + 1);
+    this.contents = contents;
+  }
+
+  /** A copy of the contents. */
+  byte[] bytes() {
+    final byte[] bytes = new byte[contents.limit()];
+    contents.duplicate().get(bytes);
+    return bytes;
+  }
+
+  /**
+   * The file at path, whole: mapped where that leaves the file free, else
+   * read. Throws PackError when the file cannot be read.
+   */
+  static ByteBuffer mapFile(String path) {
+    try {
+      if (!MAPS_FILES) return ByteBuffer.wrap(Files.readAllBytes(ByteText.file(path).toPath()));
+      try (FileChannel file = FileChannel.open(ByteText.file(path).toPath(), StandardOpenOption.READ)) {
+        return file.map(FileChannel.MapMode.READ_ONLY, 0, file.size());
+      }
+    } catch (IOException | IllegalArgumentException | OutOfMemoryError e) {
+      throw new PackError("cannot read " + path);
+    }
   }
 
   /** Throws PackError when the file cannot be read. */
   static PackageInput openInput(String path) {
-    try {
-      return new PackageInput(path, Files.readAllBytes(ByteText.file(path).toPath()));
-    } catch (IOException | OutOfMemoryError e) {
-      throw new PackError("cannot read " + path);
-    }
+    return new PackageInput(path, mapFile(path));
   }
 
   /**
@@ -35,11 +62,11 @@ final class PackageInput {
   static PackageInput openJar(String path) {
     final PackageInput jar = openInput(path);
     final String name = jar.fileName;
-    if (name.length() <= 4 || !ByteText.lowerCase(name).endsWith(".jar")) {
+    if (name.length() <= 4 || !ByteText.endsWithIgnoringCase(name, ".jar")) {
       throw new PackError(path + ": the file name of a jar must end in .jar");
     }
     try {
-      jar.directory = new ZipReader(jar.bytes);
+      jar.directory = new ZipReader(jar.contents);
     } catch (ZipReadError error) {
       throw new PackError(path + " is not a ZIP archive: " + error.getMessage());
     }

@@ -4,6 +4,7 @@ import java.io.IOException;
 import java.io.InputStream;
 import java.net.URISyntaxException;
 import java.net.URL;
+import java.nio.ByteBuffer;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
@@ -59,7 +60,7 @@ final class Packager {
       final java.io.ByteArrayOutputStream bytes = new java.io.ByteArrayOutputStream();
       final byte[] buffer = new byte[1 << 16];
       for (int n; (n = in.read(buffer)) > 0;) bytes.write(buffer, 0, n);
-      return new PackageInput(ByteText.ofName(url.toString()), bytes.toByteArray());
+      return new PackageInput(ByteText.ofName(url.toString()), ByteBuffer.wrap(bytes.toByteArray()));
     } catch (IOException e) {
       throw new PackError("cannot read " + url);
     }
@@ -93,7 +94,7 @@ final class Packager {
   // support classes, so that it hides no resource of the application's jars
   // (the launcher searches the package's own entries first).
   private static String splashEntryName(PackageInput image) {
-    final String format = ImageFormat.imageFormat(image.bytes);
+    final String format = ImageFormat.imageFormat(image.bytes());
     if (format == null) throw new PackError(image.path + " is not a PNG, GIF or JPEG image");
     return "com/morvelan/qov/splash." + format;
   }
@@ -185,7 +186,7 @@ final class Packager {
     // version details added. A signature of the image would not cover what is
     // written behind it and would hide the archive: it goes, and the package
     // is signed instead.
-    byte[] image = launcher.bytes;
+    byte[] image = launcher.bytes();
     if (options.target.startsWith("windows")) {
       final PeImage pe = new PeImage(image, launcherPath);
       if (pe.removeSignature()) {
@@ -207,18 +208,18 @@ final class Packager {
         final List<String> ownEntries = runtime != null ? runtime.entryNames() : new ArrayList<String>();
         ownEntries.add(splashEntry);
         FlatLayout.writeFlatEntries(zip, packaged, ownEntries, warn);
-        if (splash != null) zip.add(splashEntry, splash.bytes, ZipFormat.METHOD_STORED);
+        if (splash != null) zip.add(splashEntry, splash.contents, ZipFormat.METHOD_STORED);
       } else {
         // Jars are compressed already: deflating them again saves little and
         // costs a whole inflate at every start.
         final int jarMethod = options.deflateJars ? ZipFormat.METHOD_DEFLATED : ZipFormat.METHOD_STORED;
-        zip.add(packaged.get(0).entryName, mainJar.bytes, jarMethod);
+        zip.add(packaged.get(0).entryName, mainJar.contents, jarMethod);
         for (SupportClasses.SupportClass c : SupportClasses.supportClasses()) {
           zip.add(c.entryName, c.data, ZipFormat.METHOD_DEFLATED);
         }
-        if (splash != null) zip.add(splashEntry, splash.bytes, ZipFormat.METHOD_STORED);
+        if (splash != null) zip.add(splashEntry, splash.contents, ZipFormat.METHOD_STORED);
         for (int i = 0; i < jars.libraries().size(); ++i) {
-          zip.add(packaged.get(i + 1).entryName, jars.libraries().get(i).bytes, jarMethod);
+          zip.add(packaged.get(i + 1).entryName, jars.libraries().get(i).contents, jarMethod);
         }
       }
       if (runtime != null) runtime.write(zip);

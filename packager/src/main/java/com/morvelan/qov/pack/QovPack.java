@@ -1,5 +1,6 @@
 package com.morvelan.qov.pack;
 
+import java.io.BufferedOutputStream;
 import java.io.FileDescriptor;
 import java.io.FileOutputStream;
 import java.io.PrintStream;
@@ -13,10 +14,14 @@ public final class QovPack {
   private QovPack() {}
 
   public static void main(String[] args) throws UnsupportedEncodingException {
-    // Texts go out byte for byte, as they came in (see ByteText).
+    // Texts go out byte for byte, as they came in (see ByteText). Warnings
+    // gather too: a large package may give a thousand, each a write of its own.
     final PrintStream out = new PrintStream(new FileOutputStream(FileDescriptor.out), false, "ISO-8859-1");
-    final PrintStream err = new PrintStream(new FileOutputStream(FileDescriptor.err), true, "ISO-8859-1");
-    System.exit(run(args, out, err));
+    final PrintStream err = new PrintStream(
+        new BufferedOutputStream(new FileOutputStream(FileDescriptor.err), 1 << 16), false, "ISO-8859-1");
+    final int status = run(args, out, err);
+    err.flush();
+    System.exit(status);
   }
 
   /**

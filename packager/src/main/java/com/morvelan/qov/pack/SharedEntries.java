@@ -1,9 +1,13 @@
 package com.morvelan.qov.pack;
 
+import java.nio.ByteBuffer;
 import java.util.ArrayList;
 import java.util.Collections;
+import java.util.HashMap;
+import java.util.HashSet;
 import java.util.List;
 import java.util.Map;
+import java.util.Set;
 import java.util.TreeMap;
 import java.util.function.Consumer;
 
@@ -46,16 +50,16 @@ final class SharedEntries {
     MODULE_INFO,
   }
 
-  // One archive of the search order, with its index as the launcher builds it.
+  // One archive of the search order.
   private static final class Archive {
     final String name;  // the nested archives' names joined by "!"
     final ZipReader reader;
-    final EntryIndex index;
+    final int number;  // in the search order
 
     Archive(String name, ZipReader reader, int number) {
       this.name = name;
       this.reader = reader;
-      this.index = EntryIndex.build(reader, number);
+      this.number = number;
     }
   }
 
@@ -63,8 +67,8 @@ final class SharedEntries {
     int count;
     String example;
 
-    void record(EntryIndex.Pair pair) {
-      if (count++ == 0) example = pair.name;
+    void record(String name) {
+      if (count++ == 0) example = name;
     }
   }
 
@@ -112,27 +116,20 @@ final class SharedEntries {
     }
   }
 
-  private static boolean isSupportClass(EntryIndex.Pair pair) {
-    for (SupportClasses.SupportClass c : SupportClasses.supportClasses()) {
-      if (EntryIndex.compareNames(pair.name, c.entryName) == 0) return true;
-    }
-    return false;
-  }
 
-  // Adds the archive nested in parent at index position, as the launcher opens
-  // it: not when empty or unreadable.
-  private static void addNested(List<Archive> archives, Archive parent, int position) {
-    final int entry = parent.index.at(position).entry;
+  // Adds the archive nested in parent as its entry, as the launcher opens it:
+  // not when empty or unreadable.
+  private static void addNested(List<Archive> archives, Archive parent, int entry) {
     final long size = parent.reader.uncompressedSize(entry);
     if (size == 0 || size > Integer.MAX_VALUE) return;
     final ZipReader reader;
     try {
-      final byte[] inPlace = parent.reader.bytesInPlace(entry);
-      reader = new ZipReader(inPlace != null ? inPlace : parent.reader.readEntry(entry));
+      final ByteBuffer inPlace = parent.reader.bytesInPlace(entry);
+      reader = inPlace != null ? new ZipReader(inPlace) : new ZipReader(parent.reader.readEntry(entry));
     } catch (ZipReadError e) {
       return;
     }
-    archives.add(new Archive(parent.name + "!" + parent.index.at(position).name, reader, archives.size()));
+    archives.add(new Archive(parent.name + "!" + parent.reader.entryName(entry), reader, archives.size()));
   }
 
   private static String counted(int count, String one, String many) {
@@ -156,29 +153,50 @@ final class SharedEntries {
       final Archive archive = new Archive(jar.entryName, jar.directory, archives.size());
       archives.add(archive);
       if (!nested) continue;
-      for (int position : archive.index.nestedArchives()) addNested(archives, archive, position);
+      for (int entry : EntryIndex.nestedArchives(archive.reader)) addNested(archives, archive, entry);
     }
-    final List<EntryIndex> parts = new ArrayList<>();
-    for (Archive archive : archives) parts.add(archive.index);
-    final EntryIndex tree = EntryIndex.merge(parts);
+    // The names held more than once, and those of the support classes where
+    // the package carries them, each with its holders in search order:
+    // archive by archive, each in the order of its entries. (Names read with
+    // '/' for '\\' are equal just when the index finds them equal.)
+    final Set<String> supportClassNames = new HashSet<>();
+    if (nested) {
+      for (SupportClasses.SupportClass c : SupportClasses.supportClasses()) supportClassNames.add(c.entryName);
+    }
+    final Map<String, Archive> firstHolder = new HashMap<>();
+    final Map<String, List<Archive>> holders = new HashMap<>();
+    for (Archive archive : archives) {
+      for (int i = 0; i < archive.reader.entryCount(); ++i) {
+        final String name = archive.reader.entryName(i);
+        final Archive first = firstHolder.putIfAbsent(name, archive);
+        if (first == null && !supportClassNames.contains(name)) continue;
+        holders.computeIfAbsent(name, k -> {
+          final List<Archive> all = new ArrayList<>();
+          if (first != null) all.add(first);
+          return all;
+        }).add(archive);
+      }
+    }
+    // Name by name in index order, which picks the example each warning gives.
+    final List<String[]> names = new ArrayList<>();  // sort key, name
+    for (String name : holders.keySet()) names.add(new String[] {EntryIndex.sortKey(name), name});
+    Collections.sort(names, (a, b) -> EntryIndex.compareSortKeys(a[0], b[0]));
 
-    // Equal names lie together, in search order.
     final Map<Long, Shared> shared = new TreeMap<>();  // by serving and unread archive
     final Map<Integer, Shared> supportClasses = new TreeMap<>();  // by unread archive
-    for (int first = 0, end; first < tree.count(); first = end) {
-      final EntryIndex.Pair served = tree.at(first);
-      for (end = first + 1; end < tree.count(); ++end) {
-        if (!tree.at(end).sortKey.equals(served.sortKey)) break;
-      }
-      final boolean supportClass = nested && isSupportClass(served);
-      if (!supportClass && (end - first == 1 || isLeftOut(served.name, layout))) continue;
-      for (int i = first; i < end; ++i) {
-        final EntryIndex.Pair copy = tree.at(i);
-        if (i > first && copy.archive == tree.at(i - 1).archive) continue;  // one archive, one count
+    for (String[] key : names) {
+      final String name = key[1];
+      final List<Archive> same = holders.get(name);
+      final Archive served = same.get(0);
+      final boolean supportClass = supportClassNames.contains(name);
+      if (!supportClass && isLeftOut(name, layout)) continue;
+      for (int i = 0; i < same.size(); ++i) {
+        final Archive copy = same.get(i);
+        if (i > 0 && copy == same.get(i - 1)) continue;  // one archive, one count
         if (supportClass) {
-          supportClasses.computeIfAbsent(copy.archive, k -> new Shared()).record(copy);
-        } else if (copy.archive != served.archive) {
-          shared.computeIfAbsent((long) served.archive << 32 | copy.archive, k -> new Shared()).record(copy);
+          supportClasses.computeIfAbsent(copy.number, k -> new Shared()).record(name);
+        } else if (copy != served) {
+          shared.computeIfAbsent((long) served.number << 32 | copy.number, k -> new Shared()).record(name);
         }
       }
     }

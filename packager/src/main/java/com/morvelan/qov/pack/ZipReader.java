@@ -1,7 +1,6 @@
 package com.morvelan.qov.pack;
 
-import java.io.IOException;
-import java.nio.file.Files;
+import java.nio.ByteBuffer;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.Comparator;
@@ -11,7 +10,8 @@ import java.util.zip.DataFormatException;
 import java.util.zip.Inflater;
 
 /**
- * A reader of the published ZIP format over a block of memory, accepting and
+ * A reader of the published ZIP format over a block of memory (a file mapped
+ * whole, or bytes at hand), accepting and
  * refusing what the launcher's own reader does. Bytes before the archive are
  * accepted: the archive's start is derived from the end record. Entries are
  * numbered in the order of their local headers, duplicate names included.
@@ -34,13 +34,18 @@ final class ZipReader {
     String name;
   }
 
-  private final byte[] data;
+  private final ByteBuffer data;  // absolute reads only, from 0 to its limit
   private final ArchiveEnd end;
   private final long directoryStart;  // entry data ends before it
   private final List<Entry> entries = new ArrayList<>();
 
-  /** Opens a block that the caller keeps unchanged. */
+  /** Opens bytes that the caller keeps unchanged. */
   ZipReader(byte[] block) {
+    this(ByteBuffer.wrap(block));
+  }
+
+  /** Opens a block that the caller keeps unchanged. */
+  ZipReader(ByteBuffer block) {
     data = block;
     end = ArchiveEnd.find(block);
     if (end.record < 0) {
@@ -68,47 +73,46 @@ final class ZipReader {
     readCentralDirectory(directoryStart - directoryOffset, directorySize, count);
   }
 
-  /** Opens the file at path, read whole. */
+  /** Opens the file at path, mapped whole. */
   static ZipReader open(String path) {
-    final byte[] bytes;
     try {
-      bytes = Files.readAllBytes(ByteText.file(path).toPath());
-    } catch (IOException | OutOfMemoryError e) {
+      return new ZipReader(PackageInput.mapFile(path));
+    } catch (PackError e) {
       throw new ZipReadError("cannot open " + path);
     }
-    return new ZipReader(bytes);
   }
 
   private void readCentralDirectory(long archiveStart, long directorySize, int count) {
-    int p = (int) directoryStart;
-    long left = directorySize;
+    // Parsed from a copy: one bulk read of a mapped file beats one per field.
+    final byte[] directory = bytesAt((int) directoryStart, (int) directorySize);
+    int p = 0;
     for (int i = 0; i < count; ++i) {
-      if (left < ZipFormat.CENTRAL_HEADER_SIZE || LittleEndian.readU32(data, p) != ZipFormat.CENTRAL_HEADER_SIGNATURE) {
+      if (directory.length - p < ZipFormat.CENTRAL_HEADER_SIZE
+          || LittleEndian.readU32(directory, p) != ZipFormat.CENTRAL_HEADER_SIGNATURE) {
         throw new ZipReadError("damaged central directory");
       }
-      final int nameLength = LittleEndian.readU16(data, p + 28);
-      final long recordSize = ZipFormat.CENTRAL_HEADER_SIZE + nameLength + LittleEndian.readU16(data, p + 30)
-          + LittleEndian.readU16(data, p + 32);
-      if (recordSize > left) throw new ZipReadError("damaged central directory");
+      final int nameLength = LittleEndian.readU16(directory, p + 28);
+      final long recordSize = ZipFormat.CENTRAL_HEADER_SIZE + nameLength + LittleEndian.readU16(directory, p + 30)
+          + LittleEndian.readU16(directory, p + 32);
+      if (recordSize > directory.length - p) throw new ZipReadError("damaged central directory");
 
       final Entry entry = new Entry();
-      entry.compressedSize = LittleEndian.readU32(data, p + 20);
-      entry.uncompressedSize = LittleEndian.readU32(data, p + 24);
-      final long localOffset = LittleEndian.readU32(data, p + 42);
+      entry.compressedSize = LittleEndian.readU32(directory, p + 20);
+      entry.uncompressedSize = LittleEndian.readU32(directory, p + 24);
+      final long localOffset = LittleEndian.readU32(directory, p + 42);
       if (entry.compressedSize == ZIP64_MARKER_32 || entry.uncompressedSize == ZIP64_MARKER_32
           || localOffset == ZIP64_MARKER_32) {
         throw new ZipReadError("ZIP64 entries are not supported");
       }
       entry.localHeader = archiveStart + localOffset;
-      entry.crc = LittleEndian.readU32(data, p + 16);
-      entry.method = LittleEndian.readU16(data, p + 10);
-      entry.flags = LittleEndian.readU16(data, p + 8);
+      entry.crc = LittleEndian.readU32(directory, p + 16);
+      entry.method = LittleEndian.readU16(directory, p + 10);
+      entry.flags = LittleEndian.readU16(directory, p + 8);
       // The format separates with '/'; a backslash from a tool that wrote
       // Windows paths means the same.
-      entry.name = ByteText.of(data, p + ZipFormat.CENTRAL_HEADER_SIZE, nameLength).replace('\\', '/');
+      entry.name = ByteText.of(directory, p + ZipFormat.CENTRAL_HEADER_SIZE, nameLength).replace('\\', '/');
       entries.add(entry);
       p += (int) recordSize;
-      left -= recordSize;
     }
     Collections.sort(entries, Comparator.comparingLong((Entry e) -> e.localHeader));  // stable
   }
@@ -119,7 +123,7 @@ final class ZipReader {
 
   /** The archive's comment, as long as its end record says. */
   String comment() {
-    return ByteText.of(data, (int) end.record + ZipFormat.END_RECORD_SIZE, end.commentLength);
+    return ByteText.of(bytesAt((int) end.record + ZipFormat.END_RECORD_SIZE, end.commentLength));
   }
 
   int entryCount() {
@@ -148,11 +152,12 @@ final class ZipReader {
     final int start = locate(i);
     final Entry entry = entries.get(i);
     if (entry.uncompressedSize > Integer.MAX_VALUE - 8) fail(i, "is too large to read");
-    final byte[] bytes = new byte[(int) entry.uncompressedSize];
+    final byte[] bytes;
     if (entry.method == ZipFormat.METHOD_DEFLATED) {
+      bytes = new byte[(int) entry.uncompressedSize];
       inflate(i, start, bytes);
     } else {
-      System.arraycopy(data, start, bytes, 0, bytes.length);
+      bytes = bytesAt(start, (int) entry.uncompressedSize);
     }
     final CRC32 crc = new CRC32();
     crc.update(bytes, 0, bytes.length);
@@ -161,24 +166,34 @@ final class ZipReader {
   }
 
   /**
-   * For a stored entry: its bytes as they lie, their CRC-32 not checked (a
-   * nested archive read in place is checked entry by entry, as its entries are
-   * read). Null for an entry that would have to be inflated; throws for one
-   * that cannot be read.
+   * For a stored entry: its bytes where they lie, not copied, their CRC-32
+   * not checked (a nested archive read in place is checked entry by entry, as
+   * its entries are read). Null for an entry that would have to be inflated;
+   * throws for one that cannot be read.
    */
-  byte[] bytesInPlace(int i) {
+  ByteBuffer bytesInPlace(int i) {
     final int start = locate(i);
     final Entry entry = entries.get(i);
     if (entry.method != ZipFormat.METHOD_STORED) return null;
-    final byte[] bytes = new byte[(int) entry.compressedSize];
-    System.arraycopy(data, start, bytes, 0, bytes.length);
+    final ByteBuffer view = data.duplicate();
+    view.limit(start + (int) entry.compressedSize);
+    view.position(start);
+    return view.slice();
+  }
+
+  // A copy of length bytes at offset.
+  private byte[] bytesAt(int offset, int length) {
+    final ByteBuffer view = data.duplicate();
+    view.position(offset);
+    final byte[] bytes = new byte[length];
+    view.get(bytes);
     return bytes;
   }
 
   private void inflate(int i, int start, byte[] out) {
     final Inflater inflater = new Inflater(true);
     try {
-      inflater.setInput(data, start, (int) entries.get(i).compressedSize);
+      inflater.setInput(bytesAt(start, (int) entries.get(i).compressedSize));
       int delivered = 0;
       while (delivered < out.length) {
         final int count = inflater.inflate(out, delivered, out.length - delivered);

@@ -1,6 +1,7 @@
 package com.morvelan.qov.pack;
 
 import java.io.ByteArrayOutputStream;
+import java.nio.ByteBuffer;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.zip.CRC32;
@@ -46,21 +47,26 @@ final class ZipWriter {
    * Throws PackError where the format's 32-bit fields or limits are exceeded.
    */
   void add(String name, byte[] data, int method) {
+    add(name, ByteBuffer.wrap(data), method);
+  }
+
+  /** The same with the bytes from 0 to the limit of data, which is left as it is. */
+  void add(String name, ByteBuffer data, int method) {
     if (entries.size() >= ZipFormat.MAX_ENTRIES) throw new PackError("too many entries for one archive");
     if (name.isEmpty() || name.length() > 0xFFFF) throw new PackError("bad entry name '" + name + "'");
-    if (data.length > ZipFormat.MAX_32) throw new PackError(name + " is larger than 4 GiB");
+    final int size = data.limit();
 
-    final byte[] stored = method == ZipFormat.METHOD_DEFLATED ? deflateRaw(data) : data;
+    final ByteBuffer stored = method == ZipFormat.METHOD_DEFLATED ? ByteBuffer.wrap(deflateRaw(data)) : data;
     final CRC32 crc = new CRC32();
-    crc.update(data, 0, data.length);
-    final Entry entry = new Entry(ByteText.bytes(name), method, crc.getValue(), stored.length, data.length, position());
+    crc.update((ByteBuffer) data.duplicate().rewind());
+    final Entry entry = new Entry(ByteText.bytes(name), method, crc.getValue(), stored.limit(), size, position());
     final byte[] header = new byte[ZipFormat.LOCAL_HEADER_SIZE];
     LittleEndian.writeU32(header, 0, ZipFormat.LOCAL_HEADER_SIGNATURE);
     writeEntryFields(header, 4, entry);
     // The extra field's length stays 0.
     out.write(header);
     out.write(entry.name);
-    out.write(stored);
+    out.write((ByteBuffer) stored.duplicate().rewind());
     entries.add(entry);
   }
 
@@ -116,7 +122,9 @@ final class ZipWriter {
 
   // Raw deflate (no zlib header), as the format stores it, at zlib's default
   // level, window and strategy, all input given at once with the finish flag.
-  private static byte[] deflateRaw(byte[] data) {
+  private static byte[] deflateRaw(ByteBuffer input) {
+    final byte[] data = new byte[input.limit()];
+    ((ByteBuffer) input.duplicate().rewind()).get(data);
     final Deflater deflater = new Deflater(Deflater.DEFAULT_COMPRESSION, true);
     try {
       deflater.setInput(data);
