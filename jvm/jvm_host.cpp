@@ -200,6 +200,9 @@ int32_t CJvmHost::runMainClass(const char* className, MainLoader loader, int32_t
                                bool& mainThrew) {
   JNIEnv* env = m_jniEnv;
   mainThrew = false;
+  // No class has an empty name: the message says all there is to say, where
+  // the runtime would add an exception about a class without a name.
+  if (*className == '\0') return status::kMainClassNotFound;
   // FindClass on a thread that runs no Java code asks the system class loader.
   jclass found = loader == MainLoader::Support ? loadClassThroughLoader(className) : nullptr;
   if (!found) found = findClassDirect(className);

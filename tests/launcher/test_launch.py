@@ -11,10 +11,11 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 from pathlib import Path
 
 from launcher_fixtures import (APPS, CHINESE_MESSAGES, MESSAGES, LaunchAssertions, compile_java, environment,
-                               files_under, qov_pack, run, write_jar, write_side_file)
+                               files_under, qov_pack, run, write_jar, write_package, write_side_file)
 
 QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
 work = probe_jar = None
@@ -189,6 +190,17 @@ class Launch(LaunchAssertions, unittest.TestCase):
                 result = run(package(f'exit{i}', main_class, *options), *args)
                 self.assertLaunch(result, status, stdout)
                 self.assertIn(stderr, result.stderr.decode())
+
+    def test_no_main_class_named(self):
+        # Only a package written by hand names none: the packager refuses an empty name.
+        flat = package('unnamed', 'probe.Ending', '--flat')
+        with zipfile.ZipFile(flat) as archive:
+            entries = {name: archive.read(name) for name in archive.namelist()}
+        executable = write_package(flat.parent / 'unnamed.bin', Path(LAUNCHER).read_bytes(), entries,
+                                   ['mainclass ', 'layout flat'])
+        result = run(executable)
+        self.assertMessage(result, 7, MESSAGES[7])
+        self.assertEqual(result.stderr, b'', 'the message alone, no exception of a class without a name')
 
     def test_messages_follow_the_locale(self):
         executable = package('locale', 'probe.Ending', '--jre-order', 'c')
