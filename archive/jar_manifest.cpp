@@ -24,21 +24,29 @@ bool nextLine(std::string_view text, size_t& pos, std::string_view& line) {
 
 }  // namespace
 
-// Lines are "Name: value"; a line that starts with a space continues the one
-// before; the first empty line ends the main section.
+// Lines are "Name: value": the name ends at the first ':', which a space
+// follows; a line that starts with a space continues the header before it;
+// the first empty line ends the main section. Of two attributes of one name
+// the later counts, as java.util.jar keeps them. A line of any other shape
+// makes java.util.jar refuse the whole manifest: here it then holds nothing.
 std::optional<std::string> mainAttribute(std::string_view manifest, std::string_view name) {
   std::optional<std::string> value;
+  bool afterHeader = false;
   bool inAttribute = false;
   size_t pos = 0;
   std::string_view line;
   while (nextLine(manifest, pos, line) && !line.empty()) {
     if (line.front() == ' ') {
+      if (!afterHeader) return std::nullopt;  // it continues nothing
       if (inAttribute) value->append(line.substr(1));
       continue;
     }
-    if (value && inAttribute) break;  // the attribute is complete
-    const size_t colon = line.find(": ");
-    inAttribute = colon != std::string_view::npos && sameNoCase(line.substr(0, colon), name);
+    const size_t colon = line.find(':');
+    if (colon == 0 || colon == std::string_view::npos || colon + 1 == line.size() || line[colon + 1] != ' ') {
+      return std::nullopt;
+    }
+    afterHeader = true;
+    inAttribute = sameNoCase(line.substr(0, colon), name);
     if (inAttribute) value = std::string(line.substr(colon + 2));
   }
   return value;

@@ -14,34 +14,55 @@ final class JarManifest {
   private static final long MAX_MANIFEST_SIZE = 64L << 20;
 
   private final Map<String, String> attributes = new HashMap<>();  // by lower-case name
+  /** The first malformed line, counted from 1; 0 when none is. */
+  final int malformedLine;
 
   /**
-   * Reads the main section of a manifest's text as the runtime does: lines
-   * end in CR LF, LF or CR, a line that begins with a space continues the
-   * one before, and the first empty line ends the section. A line without
-   * "Name:" is skipped; of two attributes of one name the later counts.
+   * Reads the main section of a manifest's text as java.util.jar does: lines
+   * end in CR LF, LF or CR; a header is "Name: value", the name ending at the
+   * first ':', which a space follows; a line that begins with a space
+   * continues the header before it; the first empty line ends the section;
+   * of two attributes of one name the later counts. A line of any other
+   * shape makes java.util.jar refuse the whole manifest: here it then holds
+   * nothing, and malformedLine tells which line it was.
    */
   JarManifest(String text) {
     String name = "";
     StringBuilder value = new StringBuilder();
-    for (int start = 0; start < text.length();) {
+    boolean afterHeader = false;
+    int lineNumber = 0;
+    int malformed = 0;
+    for (int start = 0; start < text.length() && malformed == 0;) {
       int end = indexOfLineBreak(text, start);
       if (end < 0) end = text.length();
       final String line = text.substring(start, end);
       start = end + (text.startsWith("\r\n", end) ? 2 : 1);
+      ++lineNumber;
       if (line.isEmpty()) break;
       if (line.charAt(0) == ' ') {
-        if (!name.isEmpty()) value.append(line, 1, line.length());
+        if (afterHeader) {
+          value.append(line, 1, line.length());
+        } else {
+          malformed = lineNumber;  // it continues nothing
+        }
         continue;
       }
       store(name, value);
-      name = "";
       final int colon = line.indexOf(':');
-      if (colon <= 0) continue;
+      if (colon <= 0 || !line.startsWith(" ", colon + 1)) {
+        malformed = lineNumber;
+        continue;
+      }
+      afterHeader = true;
       name = line.substring(0, colon);
-      value = new StringBuilder(line.substring(line.startsWith(" ", colon + 1) ? colon + 2 : colon + 1));
+      value = new StringBuilder(line.substring(colon + 2));
     }
-    store(name, value);
+    if (malformed == 0) {
+      store(name, value);
+    } else {
+      attributes.clear();
+    }
+    malformedLine = malformed;
   }
 
   private void store(String name, CharSequence value) {

@@ -78,7 +78,12 @@ final class Packager {
   // of the main jar's manifest, which may also be written with '/'.
   private static String mainClassOf(PackOptions options, PackageInput mainJar) {
     if (!options.mainClass.isEmpty()) return options.mainClass;
-    String name = JarManifest.read(mainJar.directory, mainJar.path).value("Main-Class");
+    final JarManifest manifest = JarManifest.read(mainJar.directory, mainJar.path);
+    if (manifest.malformedLine != 0) {
+      throw new UsageError("--main-class is required: the manifest of " + mainJar.path + " is malformed at line "
+                           + manifest.malformedLine + ", and the runtime reads nothing from it");
+    }
+    String name = manifest.value("Main-Class");
     int from = 0;
     int to = name.length();
     while (from < to && (name.charAt(from) == ' ' || name.charAt(from) == '\t')) ++from;
