@@ -40,8 +40,9 @@ public:
   CJvmHost& operator=(const CJvmHost&) = delete;
 
   // Loads the runtime library by path and reads what it tells before a VM
-  // exists. Returns a launch status: 0, 1 (nothing found or not loadable),
-  // 2 (no JNI_CreateJavaVM). The library stays loaded for the life of the
+  // exists. Returns a launch status (jvm/launch_status.h): kSuccess,
+  // kRuntimeNotFoundOrNotLoadable or kRuntimeInvalid (no JNI_CreateJavaVM).
+  // The library stays loaded for the life of the
   // process, as under java: a runtime cannot be unloaded.
   int32_t loadRuntime(const char* libraryPath);
   // The stack size in bytes the loaded runtime gives its threads by default;
@@ -65,8 +66,8 @@ public:
   void nameSystemClassLoader(const char* agentPath, const char* className);
 
   // Creates the VM with the options collected so far, which are released
-  // once the creation was attempted. Returns a launch status: 0, or 4
-  // (failed). Needs the runtime loaded.
+  // once the creation was attempted. Returns a launch status: kSuccess or
+  // kVmCreationFailed. Needs the runtime loaded.
   int32_t createVm();
 
   // The VM's system property name ("java.vm.version") into out; false when
@@ -78,7 +79,8 @@ public:
   // the system class loader alone, the runtime's own.
   enum class MainLoader { Support, System };
   // Loads the main class through loader, calls its main with the arguments
-  // and returns a launch status (0, 7 or 8). mainThrew tells whether an
+  // and returns a launch status: kSuccess, kMainClassNotFound (also for an
+  // empty name) or kMainMethodMissing. mainThrew tells whether an
   // exception escaped main or the class's initialiser; it stays pending
   // until shutdown.
   int32_t runMainClass(const char* className, MainLoader loader, int32_t argc, char** argv, bool& mainThrew);

@@ -12,6 +12,7 @@
 #include "jvm/launch_status.h"
 #include "jvm/vm_options.h"
 #include "launcher/messages.h"
+#include "launcher/package.h"
 #include "launcher/splash_screen.h"
 #include "launcher/support_classes.h"
 #include "platform/thread.h"
@@ -76,8 +77,11 @@ struct MainThreadWork {
 int runMainThread(void* work) {
   const MainThreadWork& w = *static_cast<MainThreadWork*>(work);
   int32_t launchStatus = w.host.createVm();
-  if (launchStatus == status::kSuccess && !w.flat && !w.config.executableOnClassPath()) {
-    defineSupportClasses(w.host, w.package);
+  if (launchStatus == status::kSuccess && !w.flat && !w.config.executableOnClassPath() &&
+      !defineSupportClasses(w.host, w.package)) {
+    // They come from the package itself: without them it is damaged.
+    reportDamagedPackage(w.config.getApplicationPath().c_str(), "its support classes cannot be defined");
+    launchStatus = status::kPackageDamaged;
   }
   MajorMinor vmVersion;
   MajorMinor required;
@@ -90,7 +94,7 @@ int runMainThread(void* work) {
     const CJvmHost::MainLoader loader = w.flat ? CJvmHost::MainLoader::System : CJvmHost::MainLoader::Support;
     launchStatus = w.host.runMainClass(w.config.getValue("mainclass", true).c_str(), loader, w.argc, w.argv, mainThrew);
   }
-  if (launchStatus != status::kSuccess) {
+  if (launchStatus != status::kSuccess && launchStatus != status::kPackageDamaged) {
     reportLaunchFailure(launchStatus, vmVersion.major, vmVersion.minor, required.major, required.minor);
   }
   // Returns once the application's last non-daemon thread has ended.

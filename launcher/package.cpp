@@ -14,7 +14,7 @@ bool openPackage(CArchiveManager& package, const CLauncherConfig& config) {
   const auto start = std::chrono::steady_clock::now();
   std::string failure;
   if (!package.open(executablePath.c_str(), &failure, flat ? CZipReader::Scope::EndOnly : CZipReader::Scope::Entries)) {
-    std::fprintf(stderr, "qov: the package %s is damaged: %s\n", executablePath.c_str(), failure.c_str());
+    reportDamagedPackage(executablePath.c_str(), failure.c_str());
     return false;
   }
   const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -33,6 +33,10 @@ bool openPackage(CArchiveManager& package, const CLauncherConfig& config) {
           unsigned(end.certificateTableSize), static_cast<unsigned long long>(end.certificateTable));
   }
   return true;
+}
+
+void reportDamagedPackage(const char* path, const char* why) {
+  std::fprintf(stderr, "qov: the package %s is damaged: %s\n", path, why);
 }
 
 }  // namespace qov

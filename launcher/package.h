@@ -12,4 +12,7 @@ namespace qov {
 // package is damaged, and one line on standard error says so and why.
 bool openPackage(CArchiveManager& package, const CLauncherConfig& config);
 
+// The one line on standard error that says the package at path is damaged, and why.
+void reportDamagedPackage(const char* path, const char* why);
+
 }  // namespace qov

@@ -202,6 +202,19 @@ class Launch(LaunchAssertions, unittest.TestCase):
         self.assertMessage(result, 7, MESSAGES[7])
         self.assertEqual(result.stderr, b'', 'the message alone, no exception of a class without a name')
 
+    def test_support_classes_missing_where_the_launcher_defines_them(self):
+        # From a folder the class path cannot name, the launcher defines the support classes from the
+        # package itself: without them the package is damaged, not missing its main class.
+        built = package('sep:arated', 'probe.Ending')
+        with zipfile.ZipFile(built) as archive:
+            entries = {name: archive.read(name) for name in archive.namelist() if not name.startswith('com/morvelan/')}
+        executable = write_package(built.parent / 'stripped.bin', Path(LAUNCHER).read_bytes(), entries,
+                                   ['mainclass probe.Ending'])
+        result = run(executable, 'return')
+        self.assertLaunch(result, 9, '')
+        self.assertEqual(result.stderr.decode(),
+                         f'qov: the package {executable} is damaged: its support classes cannot be defined\n')
+
     def test_messages_follow_the_locale(self):
         executable = package('locale', 'probe.Ending', '--jre-order', 'c')
         chinese = CHINESE_MESSAGES[1]

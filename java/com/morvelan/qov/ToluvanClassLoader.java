@@ -294,8 +294,9 @@ public class ToluvanClassLoader extends URLClassLoader {
   }
 
   // The natives the launcher binds. A location is the archive's number
-  // in the search order in the high 32 bits, the entry in the low ones; -1
-  // stands for none. Names are '/'-separated; "a.jar!name" looks in the
+  // in the search order in the high 32 bits, then 16 bits for the version a
+  // multi-release jar serves the entry for (0 for none) and 16 for the
+  // entry's number; -1 stands for none. Names are '/'-separated; "a.jar!name" looks in the
   // nested archive a.jar only.
 
   /** The first entry of name in the search order; a resource may also be a directory entry name + "/". */
