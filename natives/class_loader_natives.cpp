@@ -118,8 +118,7 @@ jstring JNICALL pathOf(JNIEnv* env, jclass, jlong location) {
 jbyteArray JNICALL manifestBytes(JNIEnv* env, jclass, jint archive) {
   Location where;
   if (!g_archiveManager.locateManifest(archive, where)) return nullptr;
-  std::string failure;
-  return newEntryArray(env, g_archiveManager, where, failure);
+  return read(env, nullptr, bitsOf(where));
 }
 
 jint JNICALL archiveNumber(JNIEnv* env, jclass, jstring path) {

@@ -15,7 +15,8 @@ import zipfile
 from pathlib import Path
 
 from launcher_fixtures import (APPS, CHINESE_MESSAGES, MESSAGES, LaunchAssertions, compile_java, environment,
-                               files_under, qov_pack, run, write_jar, write_package, write_side_file)
+                               files_under, qov_pack, run, with_wrong_crc, write_jar, write_package,
+                               write_side_file)
 
 QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
 work = probe_jar = None
@@ -214,6 +215,22 @@ class Launch(LaunchAssertions, unittest.TestCase):
         self.assertLaunch(result, 9, '')
         self.assertEqual(result.stderr.decode(),
                          f'qov: the package {executable} is damaged: its support classes cannot be defined\n')
+
+    def test_a_main_jar_whose_manifest_the_runtime_refuses(self):
+        # java -cp finds no class in a jar whose manifest cannot be read or parsed; nor does the package.
+        probe = files_under(work / 'classes')
+        cases = [('damaged', 'Manifest-Version: 1.0\r\n'), ('malformed', 'Manifest-Version: 1.0\r\nSealed:false\r\n')]
+        for what, manifest in cases:
+            with self.subTest(what):
+                jar = write_jar(work / f'manifest-{what}' / 'probe.jar', {'META-INF/MANIFEST.MF': manifest.encode(),
+                                                                         **probe})
+                if what == 'damaged':
+                    with_wrong_crc(jar, 'META-INF/MANIFEST.MF')
+                executable = qov_pack(QOV_PACK, LAUNCHER, jar.parent / 'app.bin', jar, 'probe.Ending',
+                                      '--no-manifest-class-path')
+                result = run(executable, 'return')
+                self.assertMessage(result, 7, MESSAGES[7])
+                self.assertIn('java.io.IOException', result.stderr.decode())
 
     def test_messages_follow_the_locale(self):
         executable = package('locale', 'probe.Ending', '--jre-order', 'c')

@@ -76,15 +76,17 @@ public class ToluvanClassLoader extends URLClassLoader {
       }
       throw new ClassNotFoundException(name);
     }
+    int archive = (int) (location >>> 32);
     byte[] bytes;
+    ProtectionDomain domain;
     try {
       bytes = read(location);
+      definePackageOf(name, archive);
+      domain = domainOf(archive);
     } catch (IOException damaged) {
       throw new ClassNotFoundException(name, damaged);
     }
-    int archive = (int) (location >>> 32);
-    definePackageOf(name, archive);
-    return defineClass(name, bytes, 0, bytes.length, domainOf(archive));
+    return defineClass(name, bytes, 0, bytes.length, domain);
   }
 
   public URL findResource(String name) {
@@ -187,7 +189,7 @@ public class ToluvanClassLoader extends URLClassLoader {
   // Defines the package of a class before its first class, with the
   // attributes of the jar's manifest: the package's own section first, then
   // the main section.
-  private void definePackageOf(String className, int archive) {
+  private void definePackageOf(String className, int archive) throws IOException {
     int dot = className.lastIndexOf('.');
     if (dot < 0) {
       return;
@@ -225,23 +227,30 @@ public class ToluvanClassLoader extends URLClassLoader {
     return value != null || main == null ? value : main.getValue(name);
   }
 
-  private synchronized Manifest manifestOf(int archive) {
+  // The archive's manifest, read once; null when it has none. One that
+  // cannot be read or parsed throws, every time: the runtime's loaders then
+  // define no class of that jar.
+  private synchronized Manifest manifestOf(int archive) throws IOException {
     if (archive >= manifests.length) {
       manifests = grow(manifests, archive);
     }
     if (manifests[archive] == null) {
       Object manifest = NO_MANIFEST;
-      byte[] bytes = manifestBytes(archive);
-      if (bytes != null) {
-        try {
+      try {
+        byte[] bytes = manifestBytes(archive);
+        if (bytes != null) {
           manifest = new Manifest(new ByteArrayInputStream(bytes));
-        } catch (IOException unreadable) {
-          // a jar whose manifest cannot be read has none
         }
+      } catch (IOException unreadable) {
+        manifest = unreadable;
       }
       manifests[archive] = manifest;
     }
-    return manifests[archive] == NO_MANIFEST ? null : (Manifest) manifests[archive];
+    Object manifest = manifests[archive];
+    if (manifest instanceof IOException) {
+      throw (IOException) manifest;
+    }
+    return manifest == NO_MANIFEST ? null : (Manifest) manifest;
   }
 
   // One domain per archive, with the executable as its code source: the
@@ -250,7 +259,7 @@ public class ToluvanClassLoader extends URLClassLoader {
   // agent class) has its own root URL instead: agents attach to their VM by
   // loading the jar their code source names, which the executable is not;
   // given no plain file, they write a jar of their own.
-  private synchronized ProtectionDomain domainOf(int archive) {
+  private synchronized ProtectionDomain domainOf(int archive) throws IOException {
     if (archive >= domains.length) {
       domains = grow(domains, archive);
     }
@@ -315,7 +324,7 @@ public class ToluvanClassLoader extends URLClassLoader {
   static native String pathOf(long location);
 
   /** The bytes of the archive's own META-INF/MANIFEST.MF, or null. */
-  static native byte[] manifestBytes(int archive);
+  static native byte[] manifestBytes(int archive) throws IOException;
 
   /** The number of the archive that nested archive names ("libs/util.jar", "a.jar!b.jar") lead to; 0 for ""; -1 for none. */
   static native int archiveNumber(String path);
