@@ -27,7 +27,7 @@ MANIFEST = ('Manifest-Version: 1.0\r\nImplementation-Title: compat app\r\nImplem
             'Implementation-Vendor: qov\r\n\r\nName: compat/\r\nSpecification-Title: compat spec\r\n'
             'Specification-Version: 4.5\r\nSpecification-Vendor: qov specs\r\nSealed: true\r\n\r\n')
 LIB_MANIFEST = 'Manifest-Version: 1.0\r\nSpecification-Title: lib spec\r\nImplementation-Version: 7\r\n\r\n'
-MR_MANIFEST = 'Manifest-Version: 1.0\r\nMulti-Release: true\r\n\r\n'
+MR_MANIFEST = 'Manifest-Version: 1.0\r\nMulti-Release: true\r\n\r\nName: compat/lib/\r\nSealed: true\r\n\r\n'
 
 
 def write_timed_jar(path):
@@ -48,6 +48,7 @@ def setUpModule():
     sources = APPS / 'compatibility'
     base = files_under(runtime.compile(sources / 'base', work / 'base'))
     nine = files_under(runtime.compile(sources / 'v9', work / 'v9'))
+    sealing = files_under(runtime.compile(sources / 'sealing', work / 'sealing'))
     classes = files_under(runtime.compile(sources / 'src', work / 'classes', '-cp', work / 'base'))
     lib_entries = {'META-INF/MANIFEST.MF': LIB_MANIFEST.encode(), 'META-INF/services/compat.Service': b'compat.lib.Lib\n',
                    **{n: d for n, d in classes.items() if n.startswith('compat/lib/')}}
@@ -57,7 +58,7 @@ def setUpModule():
                                      **{n: d for n, d in classes.items() if not n.startswith('compat/lib/')}}),
         write_jar(work / 'lib.jar', lib_entries),
         write_jar(work / 'multi.jar', {'META-INF/MANIFEST.MF': MR_MANIFEST.encode(), 'compat/mr/which.txt': b'base\n',
-                                       'META-INF/versions/9/compat/mr/which.txt': b'nine\n', **base,
+                                       'META-INF/versions/9/compat/mr/which.txt': b'nine\n', **base, **sealing,
                                        **{f'META-INF/versions/9/{n}': d for n, d in nine.items()}}),
         write_jar(work / 'web.jar', {'static/': b'', 'static/index.html': b'<p>index</p>\n'}),
         write_timed_jar(work / 'times.jar'),
@@ -113,6 +114,10 @@ class Compatibility(unittest.TestCase):
             ('system-loader', ['system loader loads the application: true', 'system resource: data',
                                "service: the library's service",
                                'handler saw: through a handler named in the configuration']),
+            # Java 8's class-path loader says "loaded" where later ones say "defined".
+            ('sealing', ['compat.Intruder: sealing violation: package compat is sealed',
+                         "compat.lib.Late: sealing violation: can't seal package compat.lib: already "
+                         + ('defined' if runtime.version >= 9 else 'loaded')]),
             ('uncaught', ['handler: main java.lang.IllegalStateException: escaped']),
             ('shutdown-hook', ['main returns', 'main alive in hook: false']),
         ]
@@ -133,6 +138,8 @@ class Compatibility(unittest.TestCase):
                           f'extended time: {fixed_time} {fixed_time}'],
             # No loader and no class-path element names a packaged jar.
             'loader-jars': ['jars: []'],
+            # One jar holds both packages, sealed as the one manifest says.
+            'sealing': ['compat.Intruder: loaded', 'compat.lib.Late: loaded'],
         }
         for layout in packages:
             for what, lines in cases:

@@ -56,8 +56,12 @@ public class ToluvanClassLoader extends URLClassLoader {
   private URL[] jarRoots;  // guarded by this
   private volatile boolean urlsAdded;
   private volatile Boolean parentServesExecutable;
-  // The packages defined so far, by name. Guarded by itself.
+  // The packages defined so far, by name: the number of the archive that
+  // sealed the package, or -1. Guarded by itself.
   private final HashMap packages = new HashMap();
+  // Java 8's class-path loader words a late seal so; later ones say "defined".
+  private static final boolean LOADERS_SAY_LOADED =
+      System.getProperty("java.specification.version", "").startsWith("1.");
 
   public ToluvanClassLoader() {
     super(new URL[0]);
@@ -188,37 +192,59 @@ public class ToluvanClassLoader extends URLClassLoader {
 
   // Defines the package of a class before its first class, with the
   // attributes of the jar's manifest: the package's own section first, then
-  // the main section.
+  // the main section. A package defined already is checked as the runtime's
+  // loaders check it: a sealed one takes classes from its own jar only, and
+  // the jar of a later class cannot seal it. (The jars share the
+  // executable's URL, so the archive's number tells whose the package is.)
   private void definePackageOf(String className, int archive) throws IOException {
     int dot = className.lastIndexOf('.');
     if (dot < 0) {
       return;
     }
     String name = className.substring(0, dot);
+    Integer sealedBy;
     synchronized (packages) {
-      if (packages.containsKey(name)) {
-        return;
-      }
+      sealedBy = (Integer) packages.get(name);
+    }
+    if (sealedBy != null && sealedBy.intValue() >= 0) {
+      checkSealing(name, sealedBy, archive, false);
+      return;
     }
     Manifest manifest = manifestOf(archive);
     Attributes section = manifest == null ? null : manifest.getAttributes(name.replace('.', '/') + "/");
     Attributes main = manifest == null ? null : manifest.getMainAttributes();
-    Package defined;
-    try {
-      defined = definePackage(name,
-          attribute(section, main, Attributes.Name.SPECIFICATION_TITLE),
-          attribute(section, main, Attributes.Name.SPECIFICATION_VERSION),
-          attribute(section, main, Attributes.Name.SPECIFICATION_VENDOR),
-          attribute(section, main, Attributes.Name.IMPLEMENTATION_TITLE),
-          attribute(section, main, Attributes.Name.IMPLEMENTATION_VERSION),
-          attribute(section, main, Attributes.Name.IMPLEMENTATION_VENDOR),
-          "true".equalsIgnoreCase(attribute(section, main, Attributes.Name.SEALED))
-              ? domainOf(archive).getCodeSource().getLocation() : null);
-    } catch (IllegalArgumentException definedMeanwhile) {
-      defined = getPackage(name);
+    boolean sealed = "true".equalsIgnoreCase(attribute(section, main, Attributes.Name.SEALED));
+    if (sealedBy == null) {
+      try {
+        definePackage(name,
+            attribute(section, main, Attributes.Name.SPECIFICATION_TITLE),
+            attribute(section, main, Attributes.Name.SPECIFICATION_VERSION),
+            attribute(section, main, Attributes.Name.SPECIFICATION_VENDOR),
+            attribute(section, main, Attributes.Name.IMPLEMENTATION_TITLE),
+            attribute(section, main, Attributes.Name.IMPLEMENTATION_VERSION),
+            attribute(section, main, Attributes.Name.IMPLEMENTATION_VENDOR),
+            sealed ? domainOf(archive).getCodeSource().getLocation() : null);
+      } catch (IllegalArgumentException definedMeanwhile) {
+        // by another thread, whose archive the check below compares with
+      }
+      synchronized (packages) {
+        sealedBy = (Integer) packages.get(name);
+        if (sealedBy == null) {
+          packages.put(name, Integer.valueOf(sealed ? archive : -1));
+          return;
+        }
+      }
     }
-    synchronized (packages) {
-      packages.put(name, defined);
+    checkSealing(name, sealedBy, archive, sealed);
+  }
+
+  // For a class of archive in the package name, defined already: sealed by
+  // the archive sealedBy, or -1 for none.
+  private static void checkSealing(String name, Integer sealedBy, int archive, boolean sealedHere) {
+    if (sealedBy.intValue() >= 0 ? sealedBy.intValue() != archive : sealedHere) {
+      throw new SecurityException(sealedBy.intValue() >= 0
+          ? "sealing violation: package " + name + " is sealed"
+          : "sealing violation: can't seal package " + name + (LOADERS_SAY_LOADED ? ": already loaded" : ": already defined"));
     }
   }
 

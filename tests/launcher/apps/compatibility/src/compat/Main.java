@@ -41,6 +41,7 @@ public class Main {
       case "loader-jars": loaderJars(); break;
       case "url-factory": urlFactory(); break;
       case "system-loader": systemLoader(); break;
+      case "sealing": sealing(); break;
       case "runtime": print("java.home", System.getProperty("java.home")); break;
       case "static-init": System.out.println(BadInit.VALUE); break;
       case "uncaught":
@@ -52,6 +53,20 @@ public class Main {
         System.out.println("main returns");
         break;
       default: throw new IllegalArgumentException(args[0]);
+    }
+  }
+
+  // A sealed package takes no class from another jar, and a package defined
+  // already cannot be sealed by the jar of a later class.
+  static void sealing() throws Exception {
+    Class.forName("compat.lib.Lib");
+    for (String name : new String[] {"compat.Intruder", "compat.lib.Late"}) {
+      try {
+        Class.forName(name);
+        System.out.println(name + ": loaded");
+      } catch (SecurityException e) {
+        System.out.println(name + ": " + e.getMessage());
+      }
     }
   }
 
