@@ -7,6 +7,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "archive/archive_manager.h"
@@ -14,6 +15,7 @@
 #include "jvm/java_version.h"
 #include "jvm/jvm_host.h"
 #include "jvm/local_ref.h"
+#include "loader_native_signatures.h"  // from the Java declarations, see java/CMakeLists.txt
 #include "natives/entry_array.h"
 #include "natives/java_text.h"
 
@@ -161,22 +163,25 @@ jbyteArray JNICALL extraOf(JNIEnv* env, jclass, jlong location) {
   return bytes;
 }
 
-// As the class declares them.
+// A native as the class declares it: its descriptor comes from the header
+// javac writes for the class, and its function must have the type of that
+// header's prototype, so the build fails where the two sides differ.
+template <typename Declared, typename Defined>
+JNINativeMethod loaderNative(const char* name, const char* descriptor, Defined* function) {
+  static_assert(std::is_same_v<Declared, Defined>, "a native differs from its Java declaration");
+  return {const_cast<char*>(name), const_cast<char*>(descriptor), reinterpret_cast<void*>(function)};
+}
+#define QOV_LOADER_NATIVE(name) \
+  loaderNative<decltype(Java_com_morvelan_qov_ToluvanClassLoader_##name)>(#name, loader_signature::name, name)
+
 const JNINativeMethod kLoaderNatives[] = {
-    {const_cast<char*>("locate"), const_cast<char*>("(Ljava/lang/String;Z)J"), reinterpret_cast<void*>(locate)},
-    {const_cast<char*>("locateAll"), const_cast<char*>("(Ljava/lang/String;)[J"), reinterpret_cast<void*>(locateAll)},
-    {const_cast<char*>("read"), const_cast<char*>("(J)[B"), reinterpret_cast<void*>(read)},
-    {const_cast<char*>("size"), const_cast<char*>("(J)J"), reinterpret_cast<void*>(size)},
-    {const_cast<char*>("pathOf"), const_cast<char*>("(J)Ljava/lang/String;"), reinterpret_cast<void*>(pathOf)},
-    {const_cast<char*>("manifestBytes"), const_cast<char*>("(I)[B"), reinterpret_cast<void*>(manifestBytes)},
-    {const_cast<char*>("archiveNumber"), const_cast<char*>("(Ljava/lang/String;)I"),
-     reinterpret_cast<void*>(archiveNumber)},
-    {const_cast<char*>("archiveCount"), const_cast<char*>("()I"), reinterpret_cast<void*>(archiveCount)},
-    {const_cast<char*>("archivePath"), const_cast<char*>("(I)Ljava/lang/String;"), reinterpret_cast<void*>(archivePath)},
-    {const_cast<char*>("entriesOf"), const_cast<char*>("(I)[J"), reinterpret_cast<void*>(entriesOf)},
-    {const_cast<char*>("factsOf"), const_cast<char*>("(J)[J"), reinterpret_cast<void*>(factsOf)},
-    {const_cast<char*>("extraOf"), const_cast<char*>("(J)[B"), reinterpret_cast<void*>(extraOf)},
+    QOV_LOADER_NATIVE(locate),        QOV_LOADER_NATIVE(locateAll),    QOV_LOADER_NATIVE(read),
+    QOV_LOADER_NATIVE(size),          QOV_LOADER_NATIVE(pathOf),       QOV_LOADER_NATIVE(manifestBytes),
+    QOV_LOADER_NATIVE(archiveNumber), QOV_LOADER_NATIVE(archiveCount), QOV_LOADER_NATIVE(archivePath),
+    QOV_LOADER_NATIVE(entriesOf),     QOV_LOADER_NATIVE(factsOf),      QOV_LOADER_NATIVE(extraOf),
 };
+static_assert(std::size(kLoaderNatives) == loader_signature::kCount, "every native the class declares is bound");
+#undef QOV_LOADER_NATIVE
 
 }  // namespace
 
