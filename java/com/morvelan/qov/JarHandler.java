@@ -31,9 +31,15 @@ public class JarHandler extends URLStreamHandler {
   private static final String KEPT = "-_.~*'();:@&=+$,/";
   private static final char[] HEX = "0123456789ABCDEF".toCharArray();
   // "file:/opt/app/app": the executable's URL, inside every URL of the package.
-  private static final String EXECUTABLE = fileUrlOf(System.getProperty("qov.app.path"));
+  private static final String EXECUTABLE = fileUrlOf(executablePath());
   // The handler that the loader's URLs carry.
   static final JarHandler SHARED = new JarHandler();
+
+  // The executable's path, as the launcher names it to the runtime (the
+  // support classes' one reading of that property).
+  static String executablePath() {
+    return System.getProperty("qov.app.path");
+  }
 
   private static URL runtimeContext;        // a URL made by the runtime's jar handler, guarded by the class
   private static boolean seekingRuntimeContext;
@@ -102,7 +108,7 @@ public class JarHandler extends URLStreamHandler {
     if (inner.equals(EXECUTABLE)) {
       return true;
     }
-    String own = System.getProperty("qov.app.path");
+    String own = executablePath();
     try {
       return own != null && inner.regionMatches(true, 0, "file:", 0, 5)
           && new File(new URI(inner)).equals(new File(own).getAbsoluteFile());

@@ -106,7 +106,7 @@ final class NestedJarConnection extends JarURLConnection {
         return NestedJarFile.entryAt(entryName, location).getTime();
       }
       if (archivePath.length() == 0) {
-        return new File(System.getProperty("qov.app.path")).lastModified();
+        return new File(JarHandler.executablePath()).lastModified();
       }
       long jar = ToluvanClassLoader.locate(archivePath, false);
       return jar < 0 ? 0 : NestedJarFile.entryAt(archivePath, jar).getTime();

@@ -58,7 +58,7 @@ final class NestedJarFile extends JarFile {
   }
 
   private NestedJarFile(String archivePath) throws IOException {
-    super(new File(System.getProperty("qov.app.path")), false);
+    super(new File(JarHandler.executablePath()), false);
     this.archivePath = archivePath;
     this.archive = ToluvanClassLoader.archiveNumber(archivePath);
     this.name = archivePath.length() == 0 ? super.getName() : super.getName() + "!/" + archivePath.replace("!", "!/");

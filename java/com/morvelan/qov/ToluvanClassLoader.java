@@ -320,7 +320,7 @@ public class ToluvanClassLoader extends URLClassLoader {
 
   /** The executable's file: URL, or null without the launcher. */
   static URL executableUrl() {
-    String path = System.getProperty("qov.app.path");
+    String path = JarHandler.executablePath();
     try {
       return path == null ? null : new File(path).toURI().toURL();
     } catch (IOException unexpected) {
