@@ -116,7 +116,8 @@ int32_t CJvmHost::loadRuntime(const char* libraryPath) {
   return status::kSuccess;
 }
 
-void CJvmHost::nameSystemClassLoader(const char* agentPath, const char* className) {
+void CJvmHost::nameSystemClassLoader(const char* agentPath) {
+  const char* className = m_loaderClass.c_str();
   // A run that writes the runtime's base archive runs no application.
   if (dumpsInsteadOfRunning(m_options)) return;
   // "-agentpath:PATH=OPTIONS": a path with '=' in it cannot be given, and
@@ -250,7 +251,7 @@ jclass CJvmHost::loadClassThroughLoader(const char* className) {
     checkException(env, false);
     return nullptr;
   };
-  LocalRef loaderClass(env, env->FindClass("com/morvelan/qov/ToluvanClassLoader"));
+  LocalRef loaderClass(env, env->FindClass(internalClassName(m_loaderClass.c_str()).c_str()));
   if (!loaderClass.get()) return fail();
   // Bound again where the agent bound them already: the same functions.
   if (m_bindNatives && !m_bindNatives(env, loaderClass.as<jclass>())) return fail();

@@ -54,16 +54,20 @@ public:
   // Takes every option that begins with prefix out of the list: options for
   // the launcher itself, which the VM does not know.
   void removeOptions(const char* prefix);
-  // How the support loader's natives are bound: when the launcher first
-  // asks for the loader (loadClassThroughLoader), and at its preparation
-  // where the runtime has the launcher as its agent.
-  void bindLoaderNativesWith(NativesBinder bindNatives) { m_bindNatives = bindNatives; }
-  // Has the VM about to be created make className ("a.b.C") its system class
+  // The support loader: the class className ("a.b.C"), whose natives
+  // bindNatives binds when the launcher first asks for the loader
+  // (loadClassThroughLoader), and at its preparation where the runtime has
+  // the launcher as its agent.
+  void useSupportLoader(const char* className, NativesBinder bindNatives) {
+    m_loaderClass.assign(className);
+    m_bindNatives = bindNatives;
+  }
+  // Has the VM about to be created make the support loader its system class
   // loader, its natives bound before any of them can be called. Through the
   // executable at agentPath as the runtime's agent (see jvm/start_agent.h)
   // where the options allow one; otherwise through the option alone, and the
   // natives are bound once the VM is created.
-  void nameSystemClassLoader(const char* agentPath, const char* className);
+  void nameSystemClassLoader(const char* agentPath);
 
   // Creates the VM with the options collected so far, which are released
   // once the creation was attempted. Returns a launch status: kSuccess or
@@ -106,6 +110,7 @@ private:
   void* m_createJavaVm = nullptr;
   bool m_java9OrLater = true;  // the runtime knows JNI_VERSION_9 (one that cannot be asked counts)
   size_t m_defaultStackSize = 0;
+  CTextBuffer m_loaderClass;
   NativesBinder m_bindNatives = nullptr;
   JavaVM* m_javaVm = nullptr;
   JNIEnv* m_jniEnv = nullptr;

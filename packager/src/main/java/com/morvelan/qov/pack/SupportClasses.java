@@ -9,8 +9,9 @@ import java.util.List;
 
 /**
  * The Java support classes that every package carries, resources of the
- * packager's own jar (support-classes/NAME.class) so that it needs no files
- * besides its inputs.
+ * packager's own jar (support-classes/NAME.class, in the order of
+ * support-classes/support_classes.txt) so that it needs no files besides its
+ * inputs.
  */
 final class SupportClasses {
   /** One class: the name under which a package holds it, and its bytes. */
@@ -24,16 +25,6 @@ final class SupportClasses {
     }
   }
 
-  // In the order a package holds them, the order of QOV_SUPPORT_CLASS_NAMES
-  // in java/CMakeLists.txt: each after its superclass.
-  static final List<String> NAMES = Collections.unmodifiableList(java.util.Arrays.asList(
-      "com/morvelan/qov/Handler",
-      "com/morvelan/qov/JarHandler",
-      "com/morvelan/jar/Handler",
-      "com/morvelan/qov/NestedJarConnection",
-      "com/morvelan/qov/NestedJarFile",
-      "com/morvelan/qov/ToluvanClassLoader"));
-
   private static List<SupportClass> classes;
 
   private SupportClasses() {}
@@ -42,14 +33,18 @@ final class SupportClasses {
   static synchronized List<SupportClass> supportClasses() {
     if (classes == null) {
       final List<SupportClass> loaded = new ArrayList<>();
-      for (String name : NAMES) loaded.add(new SupportClass(name + ".class", resource(name)));
+      // java/support_classes.txt, the one list of them, which the jar carries too.
+      for (String line : ByteText.of(resource("support_classes.txt")).split("\n")) {
+        final String name = line.trim();
+        if (!name.isEmpty() && !name.startsWith("#")) loaded.add(new SupportClass(name + ".class", resource(name + ".class")));
+      }
       classes = Collections.unmodifiableList(loaded);
     }
     return classes;
   }
 
   private static byte[] resource(String name) {
-    try (InputStream in = SupportClasses.class.getResourceAsStream("/support-classes/" + name + ".class")) {
+    try (InputStream in = SupportClasses.class.getResourceAsStream("/support-classes/" + name)) {
       if (in == null) throw new PackError("the packager lacks its support class " + name);
       final ByteArrayOutputStream bytes = new ByteArrayOutputStream();
       final byte[] buffer = new byte[8192];

@@ -9,8 +9,6 @@ import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
-import java.util.regex.Matcher;
-import java.util.regex.Pattern;
 import org.junit.jupiter.api.Test;
 
 class SearchOrderTest {
@@ -33,14 +31,16 @@ class SearchOrderTest {
   }
 
   @Test
-  void supportClassesInTheOrderOfTheCMakeList() throws IOException {
-    final String list = new String(Files.readAllBytes(Paths.get("..", "java", "CMakeLists.txt")),
-                                   StandardCharsets.UTF_8);
-    final Matcher names = Pattern.compile("set\\(QOV_SUPPORT_CLASS_NAMES([^)]*)\\)").matcher(list);
-    names.find();
-    assertEquals(Arrays.asList(names.group(1).trim().split("\\s+")), SupportClasses.NAMES);
+  void supportClassesInTheOrderOfTheirList() throws IOException {
+    final List<String> listed = new ArrayList<>();
+    for (String line : Files.readAllLines(Paths.get("..", "java", "support_classes.txt"), StandardCharsets.UTF_8)) {
+      if (!line.startsWith("#")) listed.add(line + ".class");
+    }
+    final List<String> carried = new ArrayList<>();
     for (SupportClasses.SupportClass c : SupportClasses.supportClasses()) {
+      carried.add(c.entryName);
       assertEquals(0xCAFEBABE, java.nio.ByteBuffer.wrap(c.data).getInt(), c.entryName);
     }
+    assertEquals(listed, carried);
   }
 }
