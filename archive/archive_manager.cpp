@@ -8,10 +8,6 @@
 
 namespace qov {
 
-// Never destroyed: at exit a daemon thread of the application may still be
-// reading from it, and the system reclaims the memory and the mapping anyway.
-CArchiveManager& g_archiveManager = *new CArchiveManager(2);
-
 namespace {
 
 // A name as the archives spell it: '/' between its parts. Only a name with a

@@ -164,7 +164,4 @@ private:
   std::vector<std::unique_ptr<CMergedIndex>> m_mergedIndexes;  // kept until close: a reader may still use one
 };
 
-// The executable's archive, opened by the launcher and read by the natives.
-extern CArchiveManager& g_archiveManager;
-
 }  // namespace qov

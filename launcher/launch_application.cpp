@@ -163,7 +163,7 @@ int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveMan
   if (!writesArchiveOnly) showSplashScreen(config, host, runtime.library);
   const bool flat = config.flatLayout();
   if (!flat) {
-    addSupportClassOptions(host, config.getApplicationPath(), config.executableOnClassPath());
+    addSupportClassOptions(host, package, config.getApplicationPath(), config.executableOnClassPath());
   } else if (config.executableOnClassPath()) {
     trace(1, "layout flat: the runtime's own class loader serves the application from the executable; "
              "no agent, no support class loader");

@@ -17,7 +17,8 @@ constexpr char kHandlerPrefix[] = "com.morvelan";
 
 }  // namespace
 
-void addSupportClassOptions(CJvmHost& host, const CTextBuffer& executablePath, bool executableOnClassPath) {
+void addSupportClassOptions(CJvmHost& host, CArchiveManager& package, const CTextBuffer& executablePath,
+                            bool executableOnClassPath) {
   const char* packages = lastValueOf(host.options(), kHandlerPackages);
   CTextBuffer handlers(kHandlerPackages);
   if (packages && *packages) {
@@ -27,6 +28,7 @@ void addSupportClassOptions(CJvmHost& host, const CTextBuffer& executablePath, b
   handlers.append(kHandlerPrefix, -1);
   const bool loaderGiven = lastValueOf(host.options(), kSystemClassLoaderOption) != nullptr;
   host.addOption(handlers.c_str());
+  serveFrom(package);
   host.useSupportLoader(support_class::kLoader, bindLoaderNatives);
   if (executableOnClassPath && !loaderGiven) host.nameSystemClassLoader(executablePath.c_str());
 }

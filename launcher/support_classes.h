@@ -13,8 +13,9 @@ namespace qov {
 // path and the configuration names no other, the support loader as the
 // system class loader. Added after the configured options, with the runtime
 // loaded (what it is decides how the loader is named). The loader's natives
-// are bound however the loader comes to be.
-void addSupportClassOptions(CJvmHost& host, const CTextBuffer& executablePath, bool executableOnClassPath);
+// are bound however the loader comes to be, and serve from package.
+void addSupportClassOptions(CJvmHost& host, CArchiveManager& package, const CTextBuffer& executablePath,
+                            bool executableOnClassPath);
 
 // Defines the support classes in the system class loader from the package's
 // own archive. False (the runtime's error printed) when one cannot be had.

@@ -24,6 +24,14 @@ namespace {
 
 using Location = CArchiveManager::Location;
 
+// The package the natives serve, handed over by the launcher before the
+// runtime can call them.
+CArchiveManager* g_servedPackage = nullptr;
+
+CArchiveManager& servedPackage() {
+  return *g_servedPackage;
+}
+
 // A location as Java holds it: the archive's number in the high 32 bits,
 // the version (for a multi-release jar) and the entry in the low ones; -1
 // for none.
@@ -37,7 +45,7 @@ bool locationOf(jlong bits, Location& where) {
   where.archive = int32_t(bits >> 32);
   where.version = int32_t((bits >> 16) & 0xFFFF);
   where.entry = int32_t(bits & 0xFFFF);
-  return g_archiveManager.isValid(where);
+  return servedPackage().isValid(where);
 }
 
 // Multi-release jars serve the versions of the running Java: told to the
@@ -47,7 +55,7 @@ void ensureReleaseKnown(JNIEnv* env) {
   std::call_once(known, [env] {
     CTextBuffer version;
     if (querySystemProperty(env, kJavaVersionProperty, version)) {
-      g_archiveManager.setRelease(parseJavaVersion(version.c_str()).major);
+      servedPackage().setRelease(parseJavaVersion(version.c_str()).major);
     }
   });
 }
@@ -66,7 +74,7 @@ jlong JNICALL locate(JNIEnv* env, jclass, jstring name, jboolean resource) {
   CTextBuffer query;
   if (!name || !utf8Of(env, name, query)) return -1;
   Location where;
-  if (g_archiveManager.locate(query, matchFor(resource), where)) return bitsOf(where);
+  if (servedPackage().locate(query, matchFor(resource), where)) return bitsOf(where);
   trace(2, "not in the package: %s", query.c_str());
   return -1;
 }
@@ -87,7 +95,7 @@ jlongArray JNICALL locateAll(JNIEnv* env, jclass, jstring name) {
   ensureReleaseKnown(env);
   CTextBuffer query;
   std::vector<Location> found;
-  if (name && utf8Of(env, name, query)) g_archiveManager.locateAll(query, CArchiveManager::Match::OrDirectory, found);
+  if (name && utf8Of(env, name, query)) servedPackage().locateAll(query, CArchiveManager::Match::OrDirectory, found);
   if (found.empty()) trace(2, "not in the package: %s", query.c_str());
   return newLocationArray(env, found);
 }
@@ -99,9 +107,9 @@ jbyteArray JNICALL read(JNIEnv* env, jclass, jlong location) {
     return nullptr;
   }
   std::string failure;
-  jbyteArray bytes = newEntryArray(env, g_archiveManager, where, failure);
+  jbyteArray bytes = newEntryArray(env, servedPackage(), where, failure);
   if (!bytes && !failure.empty()) {
-    const CTextBuffer path = g_archiveManager.pathOf(where);
+    const CTextBuffer path = servedPackage().pathOf(where);
     throwNew(env, "java/io/IOException", std::string("cannot read ") + path.c_str() + ": " + failure);
   }
   return bytes;
@@ -109,46 +117,46 @@ jbyteArray JNICALL read(JNIEnv* env, jclass, jlong location) {
 
 jlong JNICALL size(JNIEnv*, jclass, jlong location) {
   Location where;
-  return locationOf(location, where) ? jlong(g_archiveManager.size(where)) : -1;
+  return locationOf(location, where) ? jlong(servedPackage().size(where)) : -1;
 }
 
 jstring JNICALL pathOf(JNIEnv* env, jclass, jlong location) {
   Location where;
-  return locationOf(location, where) ? newJavaString(env, g_archiveManager.pathOf(where)) : nullptr;
+  return locationOf(location, where) ? newJavaString(env, servedPackage().pathOf(where)) : nullptr;
 }
 
 jbyteArray JNICALL manifestBytes(JNIEnv* env, jclass, jint archive) {
   Location where;
-  if (!g_archiveManager.locateManifest(archive, where)) return nullptr;
+  if (!servedPackage().locateManifest(archive, where)) return nullptr;
   return read(env, nullptr, bitsOf(where));
 }
 
 jint JNICALL archiveNumber(JNIEnv* env, jclass, jstring path) {
   ensureReleaseKnown(env);
   CTextBuffer names;
-  return path && utf8Of(env, path, names) ? g_archiveManager.archiveNumber(names) : -1;
+  return path && utf8Of(env, path, names) ? servedPackage().archiveNumber(names) : -1;
 }
 
 jint JNICALL archiveCount(JNIEnv* env, jclass) {
   ensureReleaseKnown(env);
-  return g_archiveManager.archiveCount();
+  return servedPackage().archiveCount();
 }
 
 jstring JNICALL archivePath(JNIEnv* env, jclass, jint archive) {
   CTextBuffer path;
-  return g_archiveManager.archivePath(archive, path) ? newJavaString(env, path) : nullptr;
+  return servedPackage().archivePath(archive, path) ? newJavaString(env, path) : nullptr;
 }
 
 jlongArray JNICALL entriesOf(JNIEnv* env, jclass, jint archive) {
   std::vector<Location> found;
-  g_archiveManager.entriesOf(archive, found);
+  servedPackage().entriesOf(archive, found);
   return newLocationArray(env, found);
 }
 
 jlongArray JNICALL factsOf(JNIEnv* env, jclass, jlong location) {
   Location where;
   if (!locationOf(location, where)) return nullptr;
-  const CZipReader::Facts facts = g_archiveManager.facts(where);
+  const CZipReader::Facts facts = servedPackage().facts(where);
   return newLongArray(env, {jlong(facts.uncompressedSize), jlong(facts.compressedSize), jlong(facts.crc),
                             jlong(facts.method), jlong(facts.dosDateTime)});
 }
@@ -156,7 +164,7 @@ jlongArray JNICALL factsOf(JNIEnv* env, jclass, jlong location) {
 jbyteArray JNICALL extraOf(JNIEnv* env, jclass, jlong location) {
   Location where;
   if (!locationOf(location, where)) return nullptr;
-  const CSpan<uint8_t> extra = g_archiveManager.facts(where).extra;
+  const CSpan<uint8_t> extra = servedPackage().facts(where).extra;
   if (extra.empty()) return nullptr;
   jbyteArray bytes = env->NewByteArray(extra.length());
   if (bytes) env->SetByteArrayRegion(bytes, 0, extra.length(), reinterpret_cast<const jbyte*>(extra.data()));
@@ -184,6 +192,10 @@ static_assert(std::size(kLoaderNatives) == loader_signature::kCount, "every nati
 #undef QOV_LOADER_NATIVE
 
 }  // namespace
+
+void serveFrom(CArchiveManager& package) {
+  g_servedPackage = &package;
+}
 
 bool bindLoaderNatives(JNIEnv* env, jclass loaderClass) {
   const jint bound = env->RegisterNatives(loaderClass, kLoaderNatives, jint(std::size(kLoaderNatives)));
