@@ -21,20 +21,26 @@ final class EntryIndex {
    * means equal.
    */
   static int compareNames(String a, String b) {
-    return a.length() != b.length() ? a.length() - b.length() : sortKey(a).compareTo(sortKey(b));
+    if (a.length() != b.length()) return a.length() - b.length();
+    for (int i = 0; i < a.length(); ++i) {
+      final int difference = ranked(a.charAt(i)) - ranked(b.charAt(i));
+      if (difference != 0) return difference;
+    }
+    return 0;
+  }
+
+  private static int ranked(char c) {
+    return (byte) (c == '/' ? '\\' : c);
   }
 
   /**
    * The name with each byte moved so that String.compareTo orders names of
-   * equal length as compareNames does: a byte taken as signed, '/' as '\\'.
-   * Indexes sort many names; keys compare far faster than bytes one by one.
+   * equal length as compareNames does. Sorting many names, keys made once
+   * compare far faster than bytes ranked one by one.
    */
   static String sortKey(String name) {
     final byte[] key = new byte[name.length()];
-    for (int i = 0; i < key.length; ++i) {
-      final char c = name.charAt(i);
-      key[i] = (byte) ((byte) (c == '/' ? '\\' : c) + 128);
-    }
+    for (int i = 0; i < key.length; ++i) key[i] = (byte) (ranked(name.charAt(i)) + 128);
     return ByteText.of(key);
   }
 
