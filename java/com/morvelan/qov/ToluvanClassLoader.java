@@ -9,6 +9,7 @@ import java.net.URLClassLoader;
 import java.security.CodeSource;
 import java.security.ProtectionDomain;
 import java.security.cert.Certificate;
+import java.util.BitSet;
 import java.util.Enumeration;
 import java.util.HashMap;
 import java.util.Vector;
@@ -56,8 +57,10 @@ public class ToluvanClassLoader extends URLClassLoader {
   private URL[] jarRoots;  // guarded by this
   private volatile boolean urlsAdded;
   private volatile Boolean parentServesExecutable;
-  // The packages defined so far, by name: the number of the archive that
-  // sealed the package, or -1. Guarded by itself.
+  // The packages defined so far, by name: the number (an Integer) of the
+  // archive that sealed one; for one not sealed, the archives whose manifests
+  // were found not to seal it (a BitSet), so each archive's manifest is asked
+  // once per package, not at every class. Guarded by itself.
   private final HashMap packages = new HashMap();
   // Java 8's class-path loader words a late seal so; later ones say "defined".
   private static final boolean LOADERS_SAY_LOADED =
@@ -202,19 +205,22 @@ public class ToluvanClassLoader extends URLClassLoader {
       return;
     }
     String name = className.substring(0, dot);
-    Integer sealedBy;
+    Object known;
     synchronized (packages) {
-      sealedBy = (Integer) packages.get(name);
+      known = packages.get(name);
+      if (known instanceof BitSet && ((BitSet) known).get(archive)) {
+        return;  // this archive's manifest was found not to seal it
+      }
     }
-    if (sealedBy != null && sealedBy.intValue() >= 0) {
-      checkSealing(name, sealedBy, archive, false);
+    if (known instanceof Integer) {
+      checkSealing(name, ((Integer) known).intValue(), archive, false);
       return;
     }
     Manifest manifest = manifestOf(archive);
     Attributes section = manifest == null ? null : manifest.getAttributes(name.replace('.', '/') + "/");
     Attributes main = manifest == null ? null : manifest.getMainAttributes();
     boolean sealed = "true".equalsIgnoreCase(attribute(section, main, Attributes.Name.SEALED));
-    if (sealedBy == null) {
+    if (known == null) {
       try {
         definePackage(name,
             attribute(section, main, Attributes.Name.SPECIFICATION_TITLE),
@@ -225,24 +231,26 @@ public class ToluvanClassLoader extends URLClassLoader {
             attribute(section, main, Attributes.Name.IMPLEMENTATION_VENDOR),
             sealed ? domainOf(archive).getCodeSource().getLocation() : null);
       } catch (IllegalArgumentException definedMeanwhile) {
-        // by another thread, whose archive the check below compares with
-      }
-      synchronized (packages) {
-        sealedBy = (Integer) packages.get(name);
-        if (sealedBy == null) {
-          packages.put(name, Integer.valueOf(sealed ? archive : -1));
-          return;
-        }
+        // by another thread, whose record the check below compares with
       }
     }
-    checkSealing(name, sealedBy, archive, sealed);
+    synchronized (packages) {
+      known = packages.get(name);
+      if (known == null || (known instanceof BitSet && !sealed)) {
+        BitSet checked = known == null ? new BitSet() : (BitSet) known;
+        checked.set(archive);
+        packages.put(name, sealed ? (Object) Integer.valueOf(archive) : checked);
+        return;
+      }
+    }
+    checkSealing(name, known instanceof Integer ? ((Integer) known).intValue() : -1, archive, sealed);
   }
 
   // For a class of archive in the package name, defined already: sealed by
-  // the archive sealedBy, or -1 for none.
-  private static void checkSealing(String name, Integer sealedBy, int archive, boolean sealedHere) {
-    if (sealedBy.intValue() >= 0 ? sealedBy.intValue() != archive : sealedHere) {
-      throw new SecurityException(sealedBy.intValue() >= 0
+  // the archive sealedBy, or by none (-1).
+  private static void checkSealing(String name, int sealedBy, int archive, boolean sealedHere) {
+    if (sealedBy >= 0 ? sealedBy != archive : sealedHere) {
+      throw new SecurityException(sealedBy >= 0
           ? "sealing violation: package " + name + " is sealed"
           : "sealing violation: can't seal package " + name + (LOADERS_SAY_LOADED ? ": already loaded" : ": already defined"));
     }
