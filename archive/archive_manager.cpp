@@ -142,14 +142,39 @@ bool CArchiveManager::openMemory(uint8_t* block, int32_t size, std::string* fail
 
 void CArchiveManager::start(std::unique_ptr<CArchiveNode> root) {
   std::lock_guard<std::mutex> lock(m_opening);
-  CArchiveNode* node = root.get();
+  CArchiveNode& node = *root;
   m_nodes.put(0, std::move(root));
-  if (node->nestedCount() > 0) {
-    m_pending.push_back({node, 0});
-  } else {
-    node->finishSubtree(1);
-  }
+  walkFrom(node);
   m_opened.store(1, std::memory_order_release);
+}
+
+void CArchiveManager::walkFrom(CArchiveNode& root) {
+  if (root.nestedCount() > 0) {
+    m_pending.push_back({&root, 0});
+  } else {
+    root.finishSubtree(1);
+  }
+}
+
+bool CArchiveManager::readEntries(std::string& failure) {
+  {
+    std::lock_guard<std::mutex> lock(m_opening);
+    if (m_opened.load(std::memory_order_relaxed) == 0) {
+      failure = "no archive is open";
+      return false;
+    }
+    CArchiveNode& root = m_nodes[0];
+    if (root.reader().entriesRead()) return true;
+    try {
+      root.readEntries();
+      walkFrom(root);
+      return true;
+    } catch (const CZipError& error) {
+      failure = error.what();
+    }
+  }
+  close();
+  return false;
 }
 
 void CArchiveManager::setRelease(int32_t release) {
@@ -405,6 +430,12 @@ CSpan<uint8_t> CArchiveManager::directory() const {
 
 CArchiveEnd CArchiveManager::end() const {
   return m_opened.load(std::memory_order_acquire) > 0 ? node(0).reader().end() : CArchiveEnd();
+}
+
+std::string_view CArchiveManager::comment() const {
+  if (m_opened.load(std::memory_order_acquire) == 0) return std::string_view();
+  const CSpan<char> comment = node(0).reader().comment();
+  return std::string_view(comment.data(), size_t(comment.length()));
 }
 
 }  // namespace qov

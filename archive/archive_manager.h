@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/archive_node.h"
@@ -52,6 +53,11 @@ public:
   // manager then finds nothing. Opened for its end only, it finds nothing
   // either, but gives the archive's end and directory.
   bool open(const char* path, std::string* failure = nullptr, CZipReader::Scope scope = CZipReader::Scope::Entries);
+  // Reads the entries of an archive opened for its end only, as opening it
+  // for its entries would have; on the thread that opened it, before any
+  // lookup. False, with the reason in failure, when they cannot be read;
+  // the manager is then closed.
+  bool readEntries(std::string& failure);
   // The same over a whole archive in a heap block (std::malloc), which the
   // manager takes over.
   bool openMemory(uint8_t* block, int32_t size, std::string* failure = nullptr);
@@ -105,6 +111,8 @@ public:
   int32_t nestedCount() const;
   // Where the executable's own archive ends (empty when none is open).
   CArchiveEnd end() const;
+  // The executable's own archive's comment (empty when none is open).
+  std::string_view comment() const;
   // The executable's own archive's central directory, end record and
   // comment (empty when none is open).
   CSpan<uint8_t> directory() const;
@@ -118,6 +126,7 @@ private:
     static constexpr int32_t kChunkSize = 256;
     static constexpr int32_t kMaxChunks = 4096;
     const CArchiveNode& operator[](int32_t number) const { return *m_chunks[number / kChunkSize][number % kChunkSize]; }
+    CArchiveNode& operator[](int32_t number) { return *m_chunks[number / kChunkSize][number % kChunkSize]; }
     bool full(int32_t count) const { return count >= kChunkSize * kMaxChunks; }
     void put(int32_t number, std::unique_ptr<CArchiveNode> node);
     void clear();
@@ -139,6 +148,8 @@ private:
   };
 
   void start(std::unique_ptr<CArchiveNode> root);
+  // Starts the walk of the root's nested archives; with m_opening held.
+  void walkFrom(CArchiveNode& root);
   const CArchiveNode& node(int32_t number) const { return m_nodes[number]; }
   // Opens the next archive of the search order unless another thread has
   // done so since opened was read. False when none is left.

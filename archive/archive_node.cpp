@@ -30,6 +30,13 @@ void CArchiveNode::openFile(const char* path, CZipReader::Scope scope) {
   indexArchive(0);
 }
 
+// Until now the node held no entries, and so no nested archives either.
+void CArchiveNode::readEntries() {
+  m_reader.readEntries();
+  indexArchive(0);
+  m_subtreeEnd.store(-1, std::memory_order_release);
+}
+
 void CArchiveNode::openBlock(uint8_t* block, size_t size) {
   if (size > size_t(INT32_MAX)) {
     std::free(block);

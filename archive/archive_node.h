@@ -27,6 +27,9 @@ public:
   // Opens the archive at the end of the file at path, reading as much of
   // it as scope says. Throws CZipError.
   void openFile(const char* path, CZipReader::Scope scope);
+  // Reads the entries of an archive opened for its end only, as opening it
+  // for its entries would have. Throws CZipError.
+  void readEntries();
   // Opens the archive in a heap block (std::malloc), which the node takes over. Throws CZipError.
   void openBlock(uint8_t* block, size_t size);
 

@@ -11,10 +11,6 @@ constexpr uint32_t kEndRecordSignature = 0x06054B50;  // "PK", 5, 6
 constexpr int32_t kEndRecordSize = 22;
 constexpr int32_t kMaxCommentSize = 65535;
 
-// The launcher looks at no more than this many comment bytes, so the
-// configuration text a packager writes must fit in it.
-constexpr int32_t kMaxConfigurationSize = 2048;
-
 // Further records of an archive.
 constexpr uint32_t kLocalHeaderSignature = 0x04034B50;    // "PK", 3, 4
 constexpr uint32_t kCentralHeaderSignature = 0x02014B50;  // "PK", 1, 2

@@ -72,15 +72,31 @@ void CZipReader::openBlock(const uint8_t* block, size_t size, Scope scope) {
     m_data = block;
     m_size = size;
     m_directoryStart = end - directorySize;
-    if (scope == Scope::Entries) readCentralDirectory(m_directoryStart - directoryOffset, directorySize, count);
     m_open = true;
   } catch (...) {
     close();
     throw;
   }
+  if (scope == Scope::Entries) readEntries();
 }
 
-void CZipReader::readCentralDirectory(uint64_t archiveStart, uint32_t directorySize, uint32_t count) {
+void CZipReader::readEntries() {
+  if (!m_open || m_entriesRead) return;
+  try {
+    readCentralDirectory();
+  } catch (...) {
+    close();
+    throw;
+  }
+  m_entriesRead = true;
+}
+
+// The record's fields were checked when the archive was opened.
+void CZipReader::readCentralDirectory() {
+  const uint8_t* record = m_data + m_end.record;
+  const uint16_t count = readU16(record + 10);
+  const uint32_t directorySize = readU32(record + 12);
+  const uint64_t archiveStart = m_directoryStart - readU32(record + 16);
   const uint8_t* p = m_data + m_directoryStart;
   uint64_t left = directorySize;
   if (left > INT32_MAX) throw CZipError("the central directory is too large");
@@ -192,6 +208,7 @@ void CZipReader::close() {
   m_directoryStart = 0;
   m_end = CArchiveEnd();
   m_open = false;
+  m_entriesRead = false;
   m_entries.release();
   m_names.release();
 }

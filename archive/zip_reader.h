@@ -37,6 +37,11 @@ public:
   // Opens the file at path read-only (other readers may share it). The file
   // is mapped whole, so every entry can be read without further file calls.
   void open(const char* path, Scope scope = Scope::Entries);
+  // Reads the central directory of an archive opened for its end only, as
+  // opening it for its entries would have; nothing more for one whose
+  // entries are read. Throws CZipError, and the reader is closed.
+  void readEntries();
+  bool entriesRead() const { return m_entriesRead; }
   // Opens a block the caller owns and keeps unchanged until close.
   void openMemory(const uint8_t* block, size_t size);
   bool isOpen() const;
@@ -104,7 +109,7 @@ private:
   };
 
   void openBlock(const uint8_t* block, size_t size, Scope scope);
-  void readCentralDirectory(uint64_t archiveStart, uint32_t directorySize, uint32_t count);
+  void readCentralDirectory();
   // Throws unless entry i can be read: known method, not encrypted, its
   // local header and data inside the archive, sizes that agree.
   Location locate(int32_t i) const;
@@ -116,6 +121,7 @@ private:
   uint64_t m_directoryStart = 0;  // entry data ends before it
   CArchiveEnd m_end;
   bool m_open = false;
+  bool m_entriesRead = false;
   CBuffer<Entry> m_entries;
   CBuffer<char> m_names;
 };

@@ -6,13 +6,13 @@ namespace qov {
 // same everywhere. A relative path never falls back to the start directory
 // by itself: whatever lies where the user happens to start the program from
 // is nobody's choice.
-CTextBuffer resolveConfigPath(const CTextBuffer& path, const CTextBuffer& applicationHome,
-                              const CTextBuffer& startDirectory) {
-  const char first = path.charAt(0, '\0');
-  const char second = path.charAt(1, '\0');
+std::string resolveConfigPath(const std::string& path, const std::string& applicationHome,
+                              const std::string& startDirectory) {
+  const char first = path.size() > 0 ? path[0] : '\0';
+  const char second = path.size() > 1 ? path[1] : '\0';
   if (first == '\\' || first == '/' || second == ':') return path;
-  if (first == '.' && (second == '\\' || second == '/')) return concat(startDirectory, path.mid(2));
-  return concat(applicationHome, path);
+  if (first == '.' && (second == '\\' || second == '/')) return startDirectory + path.substr(2);
+  return applicationHome + path;
 }
 
 }  // namespace qov

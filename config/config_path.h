@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/text_buffer.h"
+#include <string>
 
 namespace qov {
 
@@ -9,7 +9,7 @@ namespace qov {
 // "./" is taken below startDirectory, the rest below applicationHome,
 // whether or not it exists there; both directories end with their
 // separator. Nothing else is normalised.
-CTextBuffer resolveConfigPath(const CTextBuffer& path, const CTextBuffer& applicationHome,
-                              const CTextBuffer& startDirectory);
+std::string resolveConfigPath(const std::string& path, const std::string& applicationHome,
+                              const std::string& startDirectory);
 
 }  // namespace qov

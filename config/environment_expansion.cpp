@@ -1,32 +1,28 @@
 #include "config/environment_expansion.h"
 
-#include <cstring>
-#include <string>
-
 #include "platform/environment.h"
 
 namespace qov {
 
-CTextBuffer expandEnvironment(const char* text) {
-  CTextBuffer result;
-  if (!text) return result;
-  const char* copied = text;  // everything before this is in result
-  const char* search = text;  // where the next reference may open
+std::string expandEnvironment(std::string_view text) {
+  std::string result;
+  size_t copied = 0;  // everything before this is in result
+  size_t search = 0;  // where the next reference may open
   for (;;) {
-    const char* open = std::strchr(search, '%');
-    if (!open) break;
-    const char* close = std::strchr(open + 1, '%');
-    if (!close) break;
-    const std::string name(open + 1, close);
+    const size_t open = text.find('%', search);
+    if (open == std::string_view::npos) break;
+    const size_t close = text.find('%', open + 1);
+    if (close == std::string_view::npos) break;
+    const std::string name(text.substr(open + 1, close - open - 1));
     if (const auto value = platform::environmentVariable(name.c_str())) {
-      result.append(copied, int32_t(open - copied));
-      result.append(value->data(), int32_t(value->size()));
+      result.append(text, copied, open - copied);
+      result += *value;
       copied = search = close + 1;
     } else {
       search = close;
     }
   }
-  result.append(copied, -1);
+  result.append(text, copied);
   return result;
 }
 

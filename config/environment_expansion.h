@@ -1,6 +1,7 @@
 #pragma once
 
-#include "base/text_buffer.h"
+#include <string>
+#include <string_view>
 
 namespace qov {
 
@@ -8,6 +9,6 @@ namespace qov {
 // in one pass from left to right; substituted values are not scanned again.
 // A reference to an undefined variable stays as written, and its closing
 // '%' may open the next reference.
-CTextBuffer expandEnvironment(const char* text);
+std::string expandEnvironment(std::string_view text);
 
 }  // namespace qov

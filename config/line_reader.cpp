@@ -7,16 +7,16 @@ bool isBreak(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
-bool CLineReader::readLine(CTextBuffer& line) {
-  if (!m_data || *m_data == '\0') return false;
-  const char* start = m_data;
-  while (*m_data != '\0' && !isBreak(*m_data)) ++m_data;
-  line.setLength(0);
-  line.append(start, int32_t(m_data - start));
-  if (isBreak(*m_data)) {
-    const char first = *m_data++;
-    if (isBreak(*m_data) && *m_data != first) ++m_data;
+bool CLineReader::readLine(std::string_view& line) {
+  if (m_rest.empty()) return false;
+  size_t next = m_rest.find_first_of("\r\n");
+  if (next == std::string_view::npos) next = m_rest.size();
+  line = m_rest.substr(0, next);
+  if (next < m_rest.size()) {
+    const char first = m_rest[next++];
+    if (next < m_rest.size() && isBreak(m_rest[next]) && m_rest[next] != first) ++next;
   }
+  m_rest.remove_prefix(next);
   return true;
 }
 

@@ -1,21 +1,22 @@
-// Reads configuration lines from a zero-terminated text.
+// Reads configuration lines from a text.
 #pragma once
 
-#include "base/text_buffer.h"
+#include <string_view>
 
 namespace qov {
 
-// A cursor into the text: the span's data pointer moves line by line, its
-// length is not used.
-class CLineReader : public CSpan<char> {
+class CLineReader {
 public:
-  explicit CLineReader(const char* text) : CSpan<char>(text, 0) {}
+  // The text ends at its first zero byte.
+  explicit CLineReader(std::string_view text) : m_rest(text.substr(0, text.find('\0'))) {}
 
-  // Replaces line with the next line and moves past its break: CR LF and
-  // LF CR count as one break, any other CR or LF as one each. A zero byte
-  // ends the text. False at the end; a last line without a break is still
-  // delivered.
-  bool readLine(CTextBuffer& line);
+  // Gives the next line and moves past its break: CR LF and LF CR count as
+  // one break, any other CR or LF as one each. False at the end; a last line
+  // without a break is still delivered. The line lies in the text.
+  bool readLine(std::string_view& line);
+
+private:
+  std::string_view m_rest;
 };
 
 }  // namespace qov

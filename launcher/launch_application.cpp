@@ -2,8 +2,8 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "base/string_list.h"
 #include "base/trace.h"
 #include "cache/bundled_runtime.h"
 #include "cache/class_data_cache.h"
@@ -16,21 +16,21 @@
 #include "launcher/splash_screen.h"
 #include "launcher/support_classes.h"
 #include "platform/thread.h"
+#include "setting_keys.h"  // made of config/setting_keys.txt
 
 namespace qov {
 namespace {
 
-// Adds the values of a repeated key, each after prefix, in configuration order.
-void addOptions(const CLauncherConfig& config, CJvmHost& host, const char* key, const char* prefix) {
-  CStringList values;
-  config.getExpandedValues(key, values);
-  for (int32_t i = 0; i < values.count(); ++i) host.addOption(concat(CTextBuffer(prefix), values.at(i)).c_str());
+// Adds each value after prefix, in order.
+void addOptions(CJvmHost& host, const std::vector<std::string>& values, const std::string& prefix) {
+  for (const std::string& value : values) host.addOption((prefix + value).c_str());
 }
 
 // A configured minimum and the VM property it is compared with; both texts
 // are read the same way.
 struct MinimumRule {
-  const char* key;
+  setting::Key key;
+  std::string CLaunchSettings::*minimum;
   const char* property;
   MajorMinor (*read)(const char* text);
 };
@@ -38,14 +38,14 @@ struct MinimumRule {
 // "minjre" compares the VM's own version, which for Java 8 and older is the
 // VM build (25.x); "minjava" compares the Java version.
 const MinimumRule kMinimumRules[] = {
-    {"minjre", "java.vm.version", parseMajorMinor},
-    {"minjava", kJavaVersionProperty, parseJavaVersion},
+    {setting::Key::Minjre, &CLaunchSettings::minimumJre, "java.vm.version", parseMajorMinor},
+    {setting::Key::Minjava, &CLaunchSettings::minimumJava, kJavaVersionProperty, parseJavaVersion},
 };
 
 // Returns a launch status; version and required receive the numbers compared.
-int32_t checkMinimum(const CLauncherConfig& config, CJvmHost& host, const MinimumRule& rule, MajorMinor& version,
+int32_t checkMinimum(const CLaunchSettings& settings, CJvmHost& host, const MinimumRule& rule, MajorMinor& version,
                      MajorMinor& required) {
-  const CTextBuffer minimum = config.getValue(rule.key, false);
+  const std::string& minimum = settings.*rule.minimum;
   if (minimum.empty()) return status::kSuccess;
   CTextBuffer versionText;
   if (!host.querySystemProperty(rule.property, versionText)) {
@@ -56,19 +56,18 @@ int32_t checkMinimum(const CLauncherConfig& config, CJvmHost& host, const Minimu
   required = rule.read(minimum.c_str());
   const bool tooLow = isBelow(version, required);
   trace(1, "%s \"%s\" read as %d.%d, %s %d.%d: %s", rule.property, versionText.c_str(), version.major, version.minor,
-        rule.key, required.major, required.minor, tooLow ? "too low" : "enough");
+        setting::nameOf(rule.key), required.major, required.minor, tooLow ? "too low" : "enough");
   return tooLow ? status::kVersionTooLow : status::kSuccess;
 }
 
 // What the application's main thread needs.
 struct MainThreadWork {
-  const CLauncherConfig& config;
+  const CLaunchSettings& settings;
   CJvmHost& host;
   CArchiveManager& package;
   int32_t argc;
   char** argv;
   bool dumpOnly;  // the run writes the runtime's base archive, as java -Xshare:dump
-  bool flat;      // the runtime's own loader serves the application: no support classes
 };
 
 // The application's main thread, as java makes it: creates the VM, checks
@@ -77,22 +76,24 @@ struct MainThreadWork {
 int runMainThread(void* work) {
   const MainThreadWork& w = *static_cast<MainThreadWork*>(work);
   int32_t launchStatus = w.host.createVm();
-  if (launchStatus == status::kSuccess && !w.flat && !w.config.executableOnClassPath() &&
+  const CLaunchSettings& settings = w.settings;
+  if (launchStatus == status::kSuccess && !settings.flat && !settings.executableOnClassPath &&
       !defineSupportClasses(w.host, w.package)) {
     // They come from the package itself: without them it is damaged.
-    reportDamagedPackage(w.config.getApplicationPath().c_str(), "its support classes cannot be defined");
+    reportDamagedPackage(settings.executable.c_str(), "its support classes cannot be defined");
     launchStatus = status::kPackageDamaged;
   }
   MajorMinor vmVersion;
   MajorMinor required;
   for (const MinimumRule& rule : kMinimumRules) {
     if (launchStatus != status::kSuccess) break;
-    launchStatus = checkMinimum(w.config, w.host, rule, vmVersion, required);
+    launchStatus = checkMinimum(settings, w.host, rule, vmVersion, required);
   }
   bool mainThrew = false;
   if (launchStatus == status::kSuccess && !w.dumpOnly) {
-    const CJvmHost::MainLoader loader = w.flat ? CJvmHost::MainLoader::System : CJvmHost::MainLoader::Support;
-    launchStatus = w.host.runMainClass(w.config.getValue("mainclass", true).c_str(), loader, w.argc, w.argv, mainThrew);
+    const CJvmHost::MainLoader loader =
+        settings.flat ? CJvmHost::MainLoader::System : CJvmHost::MainLoader::Support;
+    launchStatus = w.host.runMainClass(settings.mainClass.c_str(), loader, w.argc, w.argv, mainThrew);
   }
   if (launchStatus != status::kSuccess && launchStatus != status::kPackageDamaged) {
     reportLaunchFailure(launchStatus, vmVersion.major, vmVersion.minor, required.major, required.minor);
@@ -103,52 +104,50 @@ int runMainThread(void* work) {
   return mainThrew ? 1 : 0;
 }
 
-// The package's class-data archive, when its configuration asks for one
-// ("classdatacache on", which a side file may switch off).
-void addClassDataCacheOptions(const CLauncherConfig& config, CJvmHost& host, const CArchiveManager& package,
-                              const CTextBuffer& runtimeLibrary, bool flat) {
-  if (config.getValue("classdatacache", false).compare("on") != 0) return;
-  const ClassDataLaunch launch{config.getApplicationPath().c_str(), package.directory(), config.getClassPath().c_str(),
-                               runtimeLibrary.c_str(), flat};
+// The package's class-data archive, when its settings ask for one.
+void addClassDataCacheOptions(const CLaunchSettings& settings, CJvmHost& host, const CArchiveManager& package,
+                              const CTextBuffer& runtimeLibrary) {
+  if (!settings.classDataCache) return;
+  const ClassDataLaunch launch{settings.executable, package.directory(), settings.classPath, runtimeLibrary.c_str(),
+                               settings.flat};
   for (const std::string& option : classDataCacheOptions(launch, host.options())) host.addOption(option.c_str());
 }
 
 // "sun.java.command" as java sets it: the main class and the arguments, by
 // which jps, jcmd and monitoring tools name the application.
-CTextBuffer javaCommandOption(const CTextBuffer& mainClass, int32_t argc, char** argv) {
-  CTextBuffer option = concat(CTextBuffer("-Dsun.java.command="), mainClass);
+std::string javaCommandOption(const std::string& mainClass, int32_t argc, char** argv) {
+  std::string option = "-Dsun.java.command=" + mainClass;
   for (int32_t i = 0; i < argc; ++i) {
-    option.append(' ');
-    option.append(argv[i], -1);
+    option += ' ';
+    option += argv[i];
   }
   return option;
 }
 
 }  // namespace
 
-int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveManager& package, int32_t argc,
+int launchApplication(const CLaunchSettings& settings, CJvmHost& host, CArchiveManager& package, int32_t argc,
                       char** argv) {
   // The VM receives the options in exactly this order.
-  addOptions(config, host, "option", "");
-  addOptions(config, host, "property", "-D");
-  host.addOption(concat(CTextBuffer("-Djava.class.path="), config.getClassPath()).c_str());
-  host.addOption(concat(CTextBuffer("-Dqov.app.path="), config.getApplicationPath()).c_str());
-  host.addOption(concat(CTextBuffer("-Dapplication.home="), config.getApplicationHome()).c_str());
+  addOptions(host, settings.options, "");
+  addOptions(host, settings.properties, "-D");
+  host.addOption(("-Djava.class.path=" + settings.classPath).c_str());
+  host.addOption(("-Dqov.app.path=" + settings.executable).c_str());
+  host.addOption(("-Dapplication.home=" + settings.applicationHome).c_str());
 
-  const CTextBuffer order = config.getValue("jre_order", false);
   // The runtime the package carries, unpacked when its turn in the search
   // comes; why it could not be is the failure's detail.
-  const CTextBuffer bundledDigest = config.getValue("bundledruntime", false);
   std::string bundledFailure;
   std::function<std::string()> bundledHome;
-  if (!bundledDigest.empty()) {
+  if (!settings.bundledRuntimeDigest.empty()) {
     bundledHome = [&] {
-      std::string home = bundledRuntimeHome(config.getApplicationPath().c_str(), bundledDigest.c_str(), bundledFailure);
+      std::string home = bundledRuntimeHome(settings.executable, settings.bundledRuntimeDigest, bundledFailure);
       if (home.empty()) trace(1, "runtime b: none: %s", bundledFailure.c_str());
       return home;
     };
   }
-  const CRuntimeSearchResult runtime = findJvmLibrary(order, config.getRuntimeLibrary(), bundledHome);
+  const CRuntimeSearchResult runtime = findJvmLibrary(CTextBuffer(settings.runtimeOrder.c_str()),
+                                                      CTextBuffer(settings.runtimeLibrary.c_str()), bundledHome);
   // Libraries that exist but suit another architecture, or a carried
   // runtime that is damaged, make a runtime that is there but not valid,
   // rather than none at all.
@@ -160,30 +159,29 @@ int launchApplication(const CLauncherConfig& config, CJvmHost& host, CArchiveMan
     return loadStatus;
   }
   const bool writesArchiveOnly = writesClassDataArchiveOnly();
-  if (!writesArchiveOnly) showSplashScreen(config, host, runtime.library);
-  const bool flat = config.flatLayout();
-  if (!flat) {
-    addSupportClassOptions(host, package, config.getApplicationPath(), config.executableOnClassPath());
-  } else if (config.executableOnClassPath()) {
+  if (!writesArchiveOnly) showSplashScreen(settings, host, runtime.library);
+  if (!settings.flat) {
+    addSupportClassOptions(host, package, settings.executable, settings.executableOnClassPath);
+  } else if (settings.executableOnClassPath) {
     trace(1, "layout flat: the runtime's own class loader serves the application from the executable; "
              "no agent, no support class loader");
   } else {
     trace(1, "layout flat, but the class path cannot name the executable: none of its classes can be loaded");
   }
-  addClassDataCacheOptions(config, host, package, runtime.library, flat);
+  addClassDataCacheOptions(settings, host, package, runtime.library);
   // A process started to write the archive that finds nothing to write
   // makes no VM.
   if (writesArchiveOnly && !dumpsInsteadOfRunning(host.options())) return 0;
   // The runtime's loader reads a flat package from here on; the pages the
   // launcher read go, not to count twice in the process's memory.
-  if (flat) package.close();
-  host.addOption(javaCommandOption(config.getValue("mainclass", true), argc, argv).c_str());
+  if (settings.flat) package.close();
+  host.addOption(javaCommandOption(settings.mainClass, argc, argv).c_str());
 
   // java runs main on a thread of its own, whose stack is the one -Xss asks
   // for: the first thread's stack is the system's, which the runtime caps.
   const size_t requested = requestedStackSize(host.options());
   const size_t stackSize = requested ? requested : host.defaultStackSize();
-  MainThreadWork work{config, host, package, argc, argv, dumpsInsteadOfRunning(host.options()), flat};
+  MainThreadWork work{settings, host, package, argc, argv, dumpsInsteadOfRunning(host.options())};
   int exitStatus = 0;
   if (!platform::runOnNewThread(stackSize, runMainThread, &work, exitStatus)) {
     trace(1, "no thread with a stack of %zu bytes: main runs on the first thread", stackSize);

@@ -2,28 +2,16 @@
 
 #include <chrono>
 #include <cstdio>
-#include <string>
 
 #include "base/trace.h"
 
 namespace qov {
 
-bool openPackage(CArchiveManager& package, const CLauncherConfig& config) {
-  const CTextBuffer& executablePath = config.getApplicationPath();
-  const bool flat = config.flatLayout();
-  const auto start = std::chrono::steady_clock::now();
+bool openPackage(CArchiveManager& package, const std::string& executable) {
   std::string failure;
-  if (!package.open(executablePath.c_str(), &failure, flat ? CZipReader::Scope::EndOnly : CZipReader::Scope::Entries)) {
-    reportDamagedPackage(executablePath.c_str(), failure.c_str());
+  if (!package.open(executable.c_str(), &failure, CZipReader::Scope::EndOnly)) {
+    reportDamagedPackage(executable.c_str(), failure.c_str());
     return false;
-  }
-  const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  if (flat) {
-    trace(1, "archive %s opened in %.2f ms: its end only (flat: the runtime's own loader reads the entries)",
-          executablePath.c_str(), milliseconds);
-  } else {
-    trace(1, "archive %s opened in %.2f ms: entries %d, nested archives %d (opened when a lookup reaches them)",
-          executablePath.c_str(), milliseconds, int(package.entryCount()), int(package.nestedCount()));
   }
   const CArchiveEnd end = package.end();
   trace(1, "archive: end record at byte %lld, configuration of %u bytes behind it", static_cast<long long>(end.record),
@@ -32,6 +20,24 @@ bool openPackage(CArchiveManager& package, const CLauncherConfig& config) {
     trace(1, "archive: a certificate table of %u bytes at byte %llu passed over (the file is signed)",
           unsigned(end.certificateTableSize), static_cast<unsigned long long>(end.certificateTable));
   }
+  return true;
+}
+
+bool readPackageEntries(CArchiveManager& package, const CLaunchSettings& settings) {
+  const char* executable = settings.executable.c_str();
+  if (settings.flat) {
+    trace(1, "archive %s: its end only (flat: the runtime's own loader reads the entries)", executable);
+    return true;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  std::string failure;
+  if (!package.readEntries(failure)) {
+    reportDamagedPackage(executable, failure.c_str());
+    return false;
+  }
+  const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  trace(1, "archive %s: entries %d read in %.2f ms, nested archives %d (opened when a lookup reaches them)",
+        executable, int(package.entryCount()), milliseconds, int(package.nestedCount()));
   return true;
 }
 

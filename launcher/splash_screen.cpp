@@ -44,7 +44,7 @@ struct CSplashLibrary {
 // The image to show: a file, or an entry of the package by its path there
 // ("app.jar!images/splash.png" inside a packaged jar).
 struct CSplashImage {
-  CTextBuffer name;
+  std::string name;
   bool inPackage = false;
   const char* source = "";
 };
@@ -69,49 +69,51 @@ bool readFile(const char* path, std::vector<uint8_t>& bytes) {
   return file.readAt(0, bytes.data(), bytes.size()) == size;
 }
 
-bool readEntry(CArchiveManager& package, const CSpan<char>& name, std::vector<uint8_t>& bytes) {
+bool readEntry(CArchiveManager& package, const std::string& name, std::vector<uint8_t>& bytes) {
   CArchiveManager::Location where;
-  if (!package.locate(name, CArchiveManager::Match::Exact, where)) return false;
+  if (!package.locate(CSpan<char>(name.data(), int32_t(name.size())), CArchiveManager::Match::Exact, where)) {
+    return false;
+  }
   const uint32_t size = package.size(where);
   return size > 0 && size <= INT32_MAX && package.readWhole(where, bytes);
 }
 
 // The SplashScreen-Image of the manifest of the jar that holds the main
 // class, as java -jar reads it from its jar, by its path in the package.
-CTextBuffer manifestImage(const CLauncherConfig& config, CArchiveManager& package) {
-  const CTextBuffer mainClass = internalClassName(config.getValue("mainclass", true).c_str());
+std::string manifestImage(const CLaunchSettings& settings, CArchiveManager& package) {
+  const CTextBuffer mainClass = internalClassName(settings.mainClass.c_str());
   CArchiveManager::Location found;
   CArchiveManager::Location manifest;
   if (mainClass.empty() || !package.locate(concat(mainClass, ".class"), CArchiveManager::Match::Exact, found) ||
       !package.locateManifest(found.archive, manifest) || package.size(manifest) > kMaxManifestSize) {
-    return CTextBuffer();
+    return std::string();
   }
   std::vector<uint8_t> bytes;
-  if (!package.readWhole(manifest, bytes)) return CTextBuffer();
+  if (!package.readWhole(manifest, bytes)) return std::string();
   const auto image = mainAttribute(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                                    "SplashScreen-Image");
-  if (!image || image->empty()) return CTextBuffer();
+  if (!image || image->empty()) return std::string();
   // The manifest's path ends in its name; what goes before names its jar.
   const CTextBuffer manifestPath = package.pathOf(manifest);
-  return concat(manifestPath.left(manifestPath.length() - int32_t(sizeof kManifestName - 1)), image->c_str());
+  return std::string(manifestPath.data(), size_t(manifestPath.length()) - (sizeof kManifestName - 1)) + *image;
 }
 
 // The image the configuration asks for; false, traced, when it names none.
 // package is opened for a packaged image and must outlive its reading.
-bool findImage(const CLauncherConfig& config, const char* option, CArchiveManager& package, CSplashImage& image) {
+bool findImage(const CLaunchSettings& settings, const char* option, CArchiveManager& package, CSplashImage& image) {
   if (option) {
-    image.name = resolveConfigPath(CTextBuffer(option), config.getApplicationHome(), config.getStartDirectory());
+    image.name = resolveConfigPath(option, settings.applicationHome, settings.startDirectory);
     image.source = "the option -splash:";
   } else {
     image.inPackage = true;
-    image.name = config.getValue("splash", false);
+    image.name = settings.splashImage;
     image.source = "the splash key";
     // A flat package's splash key already names its manifest's image.
-    const bool readManifest = image.name.empty() && !config.flatLayout();
+    const bool readManifest = image.name.empty() && !settings.flat;
     // The launch reports a package that cannot be opened.
-    if ((readManifest || !image.name.empty()) && !package.open(config.getApplicationPath().c_str())) return false;
+    if ((readManifest || !image.name.empty()) && !package.open(settings.executable.c_str())) return false;
     if (readManifest) {
-      image.name = manifestImage(config, package);
+      image.name = manifestImage(settings, package);
       image.source = "the main jar's manifest";
     }
   }
@@ -156,7 +158,7 @@ bool loadSplashLibrary(const CTextBuffer& path, CSplashLibrary& splash) {
 // The file drawn for the display's scale that the library names beside the
 // given one (NAME@2x.png for twice the size), when there is one. Only files
 // have them: the library looks for the scaled name as a file.
-bool readScaledFile(const CSplashLibrary& splash, const CTextBuffer& file, std::vector<uint8_t>& bytes, float& factor) {
+bool readScaledFile(const CSplashLibrary& splash, const std::string& file, std::vector<uint8_t>& bytes, float& factor) {
   if (!splash.scaledNameLength || !splash.scaledName || !splash.setScaleFactor) return false;
   const int length = splash.scaledNameLength(file.c_str());
   if (length <= 0) return false;
@@ -168,18 +170,18 @@ bool readScaledFile(const CSplashLibrary& splash, const CTextBuffer& file, std::
 // The image's name as SplashScreen.getImageURL() gives it to the
 // application: jar:file:EXECUTABLE!/NAME, a "/" after each jar's "!" as in
 // the package's own URLs.
-CTextBuffer urlName(const CTextBuffer& path) {
-  CTextBuffer name;
+std::string urlName(const std::string& path) {
+  std::string name;
   for (const char c : path) {
-    name.append(c);
-    if (c == '!') name.append('/');
+    name += c;
+    if (c == '!') name += '/';
   }
   return name;
 }
 
 }  // namespace
 
-void showSplashScreen(const CLauncherConfig& config, CJvmHost& host, const CTextBuffer& runtimeLibrary) {
+void showSplashScreen(const CLaunchSettings& settings, CJvmHost& host, const CTextBuffer& runtimeLibrary) {
   const char* given = lastValueOf(host.options(), kSplashOption);
   const bool optionGiven = given != nullptr;
   const CTextBuffer option(given);
@@ -200,7 +202,7 @@ void showSplashScreen(const CLauncherConfig& config, CJvmHost& host, const CText
   // multi-release jar would serve no versions.
   CArchiveManager package(1);
   CSplashImage image;
-  if (!findImage(config, optionGiven ? option.c_str() : nullptr, package, image)) return;
+  if (!findImage(settings, optionGiven ? option.c_str() : nullptr, package, image)) return;
   std::vector<uint8_t> bytes;
   if (!(image.inPackage ? readEntry(package, image.name, bytes) : readFile(image.name.c_str(), bytes))) {
     trace(1, "splash screen: none, %s cannot be read", image.name.c_str());
@@ -221,7 +223,7 @@ void showSplashScreen(const CLauncherConfig& config, CJvmHost& host, const CText
     return;
   }
   if (image.inPackage) {
-    splash.setFileJarName(urlName(image.name).c_str(), config.getApplicationPath().c_str());
+    splash.setFileJarName(urlName(image.name).c_str(), settings.executable.c_str());
   } else {
     splash.setFileJarName(image.name.c_str(), nullptr);
   }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/text_buffer.h"
-#include "config/launcher_config.h"
+#include "config/launch_settings.h"
 #include "jvm/jvm_host.h"
 
 namespace qov {
@@ -19,6 +19,6 @@ namespace qov {
 // -Djava.awt.headless=true, or when the splash-screen library beside
 // runtimeLibrary, one of its needed entry points or the image is missing;
 // the trace says which.
-void showSplashScreen(const CLauncherConfig& config, CJvmHost& host, const CTextBuffer& runtimeLibrary);
+void showSplashScreen(const CLaunchSettings& settings, CJvmHost& host, const CTextBuffer& runtimeLibrary);
 
 }  // namespace qov

@@ -12,12 +12,10 @@ namespace {
 
 constexpr char kHandlerPackages[] = "-Djava.protocol.handler.pkgs=";
 constexpr char kSystemClassLoaderOption[] = "-Djava.system.class.loader=";
-// The runtime looks for the handler of a scheme ("jar", "qov") as PREFIX.SCHEME.Handler.
-constexpr char kHandlerPrefix[] = "com.morvelan";
 
 }  // namespace
 
-void addSupportClassOptions(CJvmHost& host, CArchiveManager& package, const CTextBuffer& executablePath,
+void addSupportClassOptions(CJvmHost& host, CArchiveManager& package, const std::string& executablePath,
                             bool executableOnClassPath) {
   const char* packages = lastValueOf(host.options(), kHandlerPackages);
   CTextBuffer handlers(kHandlerPackages);
@@ -25,7 +23,7 @@ void addSupportClassOptions(CJvmHost& host, CArchiveManager& package, const CTex
     handlers.append(packages, -1);
     handlers.append('|');
   }
-  handlers.append(kHandlerPrefix, -1);
+  handlers.append(support_class::kHandlerPrefix, -1);
   const bool loaderGiven = lastValueOf(host.options(), kSystemClassLoaderOption) != nullptr;
   host.addOption(handlers.c_str());
   serveFrom(package);

@@ -3,6 +3,8 @@
 // executable that holds them.
 #pragma once
 
+#include <string>
+
 #include "archive/archive_manager.h"
 #include "jvm/jvm_host.h"
 
@@ -14,7 +16,7 @@ namespace qov {
 // system class loader. Added after the configured options, with the runtime
 // loaded (what it is decides how the loader is named). The loader's natives
 // are bound however the loader comes to be, and serve from package.
-void addSupportClassOptions(CJvmHost& host, CArchiveManager& package, const CTextBuffer& executablePath,
+void addSupportClassOptions(CJvmHost& host, CArchiveManager& package, const std::string& executablePath,
                             bool executableOnClassPath);
 
 // Defines the support classes in the system class loader from the package's

@@ -106,6 +106,9 @@ TEST(ZipReader, ListsAndReadsEntriesInLocalHeaderOrder) {
     EXPECT_EQ(test::text(endOnly.comment()), test::text(fromFile.comment())) << c.what;
     EXPECT_EQ(test::text(endOnly.directory()), test::text(fromFile.directory())) << c.what;
     EXPECT_EQ(endOnly.entryCount(), 0) << c.what;
+    // Its entries read afterwards: as if opened for them.
+    endOnly.readEntries();
+    expectSamples(endOnly, std::string(c.what) + " read after its end");
 
     fromFile.close();
     EXPECT_FALSE(fromFile.isOpen());

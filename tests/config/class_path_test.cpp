@@ -3,17 +3,15 @@
 #include <optional>
 #include <string>
 
-#include "config/launcher_config.h"
 #include "platform/path.h"
-#include "tests/support/embedded_configuration.h"
+#include "tests/config/settings_of.h"
 #include "tests/support/environment.h"
 #include "tests/support/scratch_directory.h"
-#include "tests/support/text.h"
 
 namespace qov {
 namespace {
 
-using test::text;
+using test::settingsOf;
 
 TEST(ClassPath, ExecutableThenSideThenEmbeddedThenEnvironment) {
   const std::string sep(1, platform::kClassPathSeparator);
@@ -50,14 +48,12 @@ TEST(ClassPath, ExecutableThenSideThenEmbeddedThenEnvironment) {
     environment.set("CLASS_PATH", c.classPath2 ? c.classPath2->c_str() : nullptr);
     environment.set("QOV_TEST_JARS", ("x.jar" + sep + "y.jar").c_str());
     test::ScratchDirectory dir;
-    const std::string exe = dir.write("tool.exe", test::executableWithConfiguration(c.embedded));
-    if (c.side) dir.write("tool.cfg", *c.side);
-    const CLauncherConfig config(exe.c_str());
+    const CLaunchSettings settings = settingsOf(dir, c.embedded, c.side);
     std::string expected = c.expected;
     for (size_t at = expected.find('$'); at != std::string::npos; at = expected.find('$', at)) {
-      expected.replace(at, 1, text(config.getApplicationHome()));
+      expected.replace(at, 1, settings.applicationHome);
     }
-    EXPECT_EQ(text(config.getClassPath()), exe + expected) << c.what;
+    EXPECT_EQ(settings.classPath, settings.executable + expected) << c.what;
   }
 }
 
@@ -84,10 +80,9 @@ TEST(ClassPath, LeavesOutAnExecutableItCannotName) {
     environment.set("CLASSPATH", c.classPath);
     environment.set("CLASS_PATH", nullptr);
     test::ScratchDirectory dir;
-    const std::string exe = dir.write("odd" + sep + "folder/tool.exe", test::executableWithConfiguration(c.embedded));
-    const CLauncherConfig config(exe.c_str());
-    EXPECT_FALSE(config.executableOnClassPath()) << c.what;
-    EXPECT_EQ(text(config.getClassPath()), c.expected) << c.what;
+    const CLaunchSettings settings = settingsOf(dir, c.embedded, std::nullopt, "odd" + sep + "folder/tool.exe");
+    EXPECT_FALSE(settings.executableOnClassPath) << c.what;
+    EXPECT_EQ(settings.classPath, c.expected) << c.what;
   }
 }
 
@@ -97,11 +92,9 @@ TEST(ClassPath, ValuesSplitAtEverySplitter) {
   environment.set("CLASS_PATH", nullptr);
   for (const char* splitter = platform::kClassPathSplitters; *splitter; ++splitter) {
     test::ScratchDirectory dir;
-    const std::string value = std::string("classpath /a.jar") + *splitter + "/b.jar";
-    const std::string exe = dir.write("tool.exe", test::executableWithConfiguration(value));
-    const CLauncherConfig config(exe.c_str());
+    const CLaunchSettings settings = settingsOf(dir, std::string("classpath /a.jar") + *splitter + "/b.jar");
     const std::string sep(1, platform::kClassPathSeparator);
-    EXPECT_EQ(text(config.getClassPath()), exe + sep + "/a.jar" + sep + "/b.jar") << *splitter;
+    EXPECT_EQ(settings.classPath, settings.executable + sep + "/a.jar" + sep + "/b.jar") << *splitter;
   }
 }
 

@@ -1,6 +1,6 @@
-// libFuzzer target: any side text and embedded text read as a configuration,
-// every key looked up, %NAME% expanded, the class path assembled and paths
-// resolved; what must always hold is checked, not only that nothing breaks.
+// libFuzzer target: any side text and embedded text read as launch
+// settings, %NAME% expanded, the class path assembled and paths resolved;
+// what must always hold is checked, not only that nothing breaks.
 //
 // Input: one byte of switches, two bytes (little-endian) for the side text's
 // length, the side text, then the embedded text.
@@ -10,18 +10,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
-#include "base/string_list.h"
 #include "config/config_path.h"
 #include "config/environment_expansion.h"
-#include "config/launcher_config.h"
+#include "config/launch_settings.h"
 #include "platform/path.h"
-#include "tests/support/embedded_configuration.h"
 
 namespace {
 
@@ -33,9 +30,6 @@ enum Switch : uint8_t {
   kClassPathEmpty = 4, // CLASSPATH is defined and empty (when not set above)
   kClassPath2 = 8,     // CLASS_PATH holds empty elements
 };
-
-const char* const kKeys[] = {"mainclass", "minjre", "minjava", "option", "property", "classpath",
-                             "jvmdll",    "jre_order", "",     "o",      "MAINCLASS"};
 
 void check(bool condition, const char* what) {
   if (!condition) {
@@ -58,8 +52,8 @@ void setVariable(const char* name, const std::string* value) {
 
 // No element of the class path may be empty: the runtime would read it as
 // the current directory.
-void checkClassPath(const CTextBuffer& classPath) {
-  const std::string_view text(classPath.data(), size_t(classPath.length()));
+void checkClassPath(const std::string& classPath) {
+  const std::string_view text(classPath);
   check(!text.empty(), "an empty class path");
   size_t start = 0;
   for (;;) {
@@ -72,18 +66,17 @@ void checkClassPath(const CTextBuffer& classPath) {
 
 // A relative path lands below the application's folder, or below the start
 // directory when it asks for it with "./".
-void checkResolved(const CTextBuffer& path, const CLauncherConfig& config) {
-  const CTextBuffer resolved = resolveConfigPath(path, config.getApplicationHome(), config.getStartDirectory());
-  const char first = path.charAt(0, '\0');
-  const char second = path.charAt(1, '\0');
+void checkResolved(const std::string& path, const CLaunchSettings& settings) {
+  const std::string resolved = resolveConfigPath(path, settings.applicationHome, settings.startDirectory);
+  const char first = path.size() > 0 ? path[0] : '\0';
+  const char second = path.size() > 1 ? path[1] : '\0';
   if (first == '/' || first == '\\' || second == ':') {
-    check(resolved.length() == path.length(), "an absolute path changed");
+    check(resolved == path, "an absolute path changed");
     return;
   }
   const bool explicitStart = first == '.' && (second == '/' || second == '\\');
-  const CTextBuffer& base = explicitStart ? config.getStartDirectory() : config.getApplicationHome();
-  check(resolved.length() >= base.length() && std::memcmp(resolved.data(), base.data(), size_t(base.length())) == 0,
-        "a relative path left its directory");
+  const std::string& base = explicitStart ? settings.startDirectory : settings.applicationHome;
+  check(resolved.compare(0, base.size(), base) == 0, "a relative path left its directory");
 }
 
 struct Scratch {
@@ -95,6 +88,7 @@ struct Scratch {
     std::string pattern = (base / "qov-config-fuzz-XXXXXX").string();
     directory = mkdtemp(pattern.data());
     exe = directory + "/app";
+    writeFile(exe, "MZ");
     side = directory + "/app.cfg";
     setenv("QOV_FUZZ_A", "a:b", 1);
     setenv("QOV_FUZZ_EMPTY", "", 1);
@@ -117,7 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string side(reinterpret_cast<const char*>(data + 3), sideLength);
   const std::string_view embedded(reinterpret_cast<const char*>(data + 3 + sideLength), size - 3 - sideLength);
 
-  writeFile(scratch.exe, test::executableWithConfiguration(embedded.substr(0, 0xFFFF)));
   std::filesystem::remove(scratch.side);
   if (switches & kSideFile) writeFile(scratch.side, side);
   const std::string firstLine = side.substr(0, side.find_first_of("\r\n"));
@@ -126,23 +119,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setVariable("CLASSPATH", switches & kClassPathSet ? &firstLine : switches & kClassPathEmpty ? &empty : nullptr);
   setVariable("CLASS_PATH", switches & kClassPath2 ? &emptyElements : nullptr);
 
-  const CLauncherConfig config(scratch.exe.c_str());
-  check(config.embeddedStart() >= 0 && config.embeddedStart() <= config.length(), "the embedded text out of place");
-  for (const char* key : kKeys) {
-    config.getValue(key, false);
-    config.getValue(key, true);
+  const CLaunchSettings settings = readLaunchSettings(scratch.exe, embedded);
+  checkClassPath(settings.classPath);
+  check(settings.executableOnClassPath, "the executable's own path left out");
+  for (const std::string* text : {&settings.mainClass, &settings.runtimeOrder, &settings.splashImage}) {
+    check(text->find_first_of(std::string("\r\n\0", 3)) == std::string::npos, "a value beyond its line");
   }
-  config.getValue(firstLine.substr(0, 12).c_str(), false);
-  for (const char* key : {"option", "property", "classpath"}) {
-    CStringList values;
-    config.getExpandedValues(key, values);
-  }
-  checkClassPath(config.getClassPath());
-  config.executableOnClassPath();
-  config.getRuntimeLibrary();
 
-  const CTextBuffer expanded = expandEnvironment(firstLine.c_str());
-  checkResolved(expanded, config);
-  checkResolved(CTextBuffer(firstLine.c_str()), config);
+  const std::string expanded = expandEnvironment(firstLine);
+  checkResolved(expanded, settings);
+  checkResolved(firstLine, settings);
   return 0;
 }

@@ -4,22 +4,18 @@
 
 #include <string>
 
-#include "config/launcher_config.h"
-#include "tests/support/embedded_configuration.h"
+#include "tests/config/settings_of.h"
 #include "tests/support/scratch_directory.h"
-#include "tests/support/text.h"
 #include "tests/support/working_directory.h"
 
 namespace qov {
 namespace {
 
-using test::text;
-
 TEST(ConfigPath, AbsoluteFormsStayAsTheyAre) {
   test::ScratchDirectory home;
-  const CTextBuffer directory((home.path().string() + "/").c_str());
+  const std::string directory = home.path().string() + "/";
   for (const char* path : {"C:\\x", "\\x", "/x", "D:y", "//server/share", "c:"}) {
-    EXPECT_EQ(text(resolveConfigPath(CTextBuffer(path), directory, directory)), path);
+    EXPECT_EQ(resolveConfigPath(path, directory, directory), path);
   }
 }
 
@@ -28,11 +24,10 @@ TEST(ConfigPath, AbsoluteFormsStayAsTheyAre) {
 TEST(ConfigPath, RelativePathsStayBelowTheApplicationHome) {
   test::ScratchDirectory home;
   test::ScratchDirectory start;
-  const std::string exe = home.write("tool.exe", test::executableWithConfiguration(""));
   test::ScopedWorkingDirectory cwd(start.path());
-  const CLauncherConfig config(exe.c_str());
-  const std::string inHome = text(config.getApplicationHome());
-  const std::string inStart = text(config.getStartDirectory());
+  const CLaunchSettings settings = test::settingsOf(home, "");
+  const std::string& inHome = settings.applicationHome;
+  const std::string& inStart = settings.startDirectory;
   home.write("both.jar", "");
   start.write("both.jar", "");
   start.write("lib/start.jar", "");
@@ -54,9 +49,7 @@ TEST(ConfigPath, RelativePathsStayBelowTheApplicationHome) {
       {"*.jar", inHome + "*.jar"},
   };
   for (const Case& c : cases) {
-    const CTextBuffer resolved =
-        resolveConfigPath(CTextBuffer(c.path), config.getApplicationHome(), config.getStartDirectory());
-    EXPECT_EQ(text(resolved), c.expected) << c.path;
+    EXPECT_EQ(resolveConfigPath(c.path, inHome, inStart), c.expected) << c.path;
   }
 }
 

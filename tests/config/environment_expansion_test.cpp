@@ -5,7 +5,6 @@
 #include <string>
 
 #include "tests/support/environment.h"
-#include "tests/support/text.h"
 
 namespace qov {
 namespace {
@@ -35,10 +34,8 @@ TEST(EnvironmentExpansion, ReplacesDefinedReferencesInOnePass) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    const CTextBuffer result = expandEnvironment(c.text);
-    EXPECT_EQ(test::text(result), c.expected) << c.text;
+    EXPECT_EQ(expandEnvironment(c.text), c.expected) << c.text;
   }
-  EXPECT_EQ(expandEnvironment(nullptr).length(), 0);
 }
 
 }  // namespace

@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qov {
 namespace {
 
-std::vector<std::string> readAll(const char* text) {
+std::vector<std::string> readAll(std::string_view text) {
   CLineReader reader(text);
-  CTextBuffer line;
+  std::string_view line;
   std::vector<std::string> lines;
-  while (reader.readLine(line)) lines.emplace_back(line.data(), size_t(line.length()));
+  while (reader.readLine(line)) lines.emplace_back(line);
   return lines;
 }
 
@@ -38,10 +39,8 @@ TEST(LineReader, BreaksPairsAndEmptyLines) {
       {std::string("a\0b\r\nc", 6), {"a"}},
       {"", {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(readAll(c.text.c_str()), c.lines) << testing::PrintToString(c.text);
+  for (const Case& c : cases) EXPECT_EQ(readAll(c.text), c.lines) << testing::PrintToString(c.text);
 }
-
-TEST(LineReader, NullTextHasNoLines) { EXPECT_TRUE(readAll(nullptr).empty()); }
 
 }  // namespace
 }  // namespace qov

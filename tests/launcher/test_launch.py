@@ -138,12 +138,12 @@ class Launch(LaunchAssertions, unittest.TestCase):
         # (what, main class, packager options, arguments, trace level, trace lines expected in this order)
         cases = [
             ('versions read and compared', 'probe.Ending', ['--minjre', '1.6', '--min-java', '11'], ['return'], '1', [
-                re.compile(r'qov: archive .*/app\.bin opened in [\d.]+ ms: entries 7, nested archives 1 .*'),
+                'qov: mainclass "probe.Ending" from the embedded configuration',
+                re.compile(r'qov: archive .*/app\.bin: entries 7 read in [\d.]+ ms, nested archives 1 .*'),
                 re.compile(r'qov: runtime s: .*/libjvm\.so: found'), re.compile(r'qov: runtime .*: loaded'),
                 'qov: VM option -Xmx64m', 'qov: virtual machine created',
                 re.compile(r'qov: java\.vm\.version "[^"]+" read as \d+\.\d+, minjre 1\.6: enough'),
-                re.compile(r'qov: java\.specification\.version "\d+" read as \d+\.0, minjava 11\.0: enough'),
-                'qov: mainclass "probe.Ending" from the embedded configuration']),
+                re.compile(r'qov: java\.specification\.version "\d+" read as \d+\.0, minjava 11\.0: enough')]),
             ('a version too low', 'probe.Ending', ['--min-java', '99'], ['return'], '1', [
                 re.compile(r'qov: java\.specification\.version "\d+" read as \d+\.0, minjava 99\.0: too low')]),
             # The archive traces the classes it could not find at level 2.

@@ -6,26 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "config/launcher_config.h"
-#include "tests/support/embedded_configuration.h"
+#include "config/launch_settings.h"
 #include "tests/support/scratch_directory.h"
-#include "tests/support/text.h"
 
 namespace qov {
 namespace {
-
-using test::text;
 
 constexpr uid_t kStranger = 54321;
 
 TEST(SideFile, APipeIsPassedOverWithoutWaiting) {
   test::ScratchDirectory dir;
-  const std::string exe = dir.write("tool", test::executableWithConfiguration("minjre 1.4"));
+  const std::string exe = dir.write("tool", "MZ");
   ASSERT_EQ(mkfifo(dir.file("tool.cfg").c_str(), 0600), 0);
   dir.write("tool.config", "minjre 1.6");
-  const CLauncherConfig config(exe.c_str());  // would wait for ever for a writer
-  EXPECT_EQ(text(config.getValue("minjre", false)), "1.6");
+  // Opening the pipe would wait for ever for a writer.
+  EXPECT_EQ(readLaunchSettings(exe, "minjre 1.4").minimumJre, "1.6");
 }
 
 TEST(SideFile, OneOthersCouldHaveWrittenIsIgnored) {
@@ -50,17 +47,15 @@ TEST(SideFile, OneOthersCouldHaveWrittenIsIgnored) {
     const bool changesOwners = c.sideOwner != me || c.exeOwner != me;
     if (changesOwners && !administrator) continue;  // only the administrator gives files away
     test::ScratchDirectory dir;
-    const std::string exe = dir.write("tool", test::executableWithConfiguration("minjre 1.4"));
+    const std::string exe = dir.write("tool", "MZ");
     const std::string side = dir.write("tool.cfg", "minjre 1.5\n");
     ASSERT_EQ(chmod(side.c_str(), c.mode), 0) << c.what;
     ASSERT_EQ(chown(side.c_str(), c.sideOwner, gid_t(-1)), 0) << c.what;
     ASSERT_EQ(chown(exe.c_str(), c.exeOwner, gid_t(-1)), 0) << c.what;
-    testing::internal::CaptureStderr();
-    const CLauncherConfig config(exe.c_str());
-    const std::string stderrText = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(text(config.getValue("minjre", false)), c.refusal.empty() ? "1.5" : "1.4") << c.what;
-    EXPECT_EQ(stderrText, c.refusal.empty() ? "" : "qov: side file " + side + " ignored: " + c.refusal + "\n")
-        << c.what;
+    const CLaunchSettings settings = readLaunchSettings(exe, "minjre 1.4");
+    EXPECT_EQ(settings.minimumJre, c.refusal.empty() ? "1.5" : "1.4") << c.what;
+    const std::vector<std::string> refusal{"side file " + side + " ignored: " + c.refusal};
+    EXPECT_EQ(settings.warnings, c.refusal.empty() ? std::vector<std::string>() : refusal) << c.what;
   }
 }
 

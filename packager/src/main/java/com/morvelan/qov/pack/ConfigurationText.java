@@ -2,10 +2,8 @@ package com.morvelan.qov.pack;
 
 /**
  * The launch configuration a package carries as its archive comment: one
- * "key value" line per setting, each ending in CR LF, in the key order
- * mainclass, minjre, minjava, option, property, classpath, jvmdll,
- * bundledruntime, jre_order, splash, layout ("flat" for --flat),
- * classdatacache.
+ * "key value" line per setting, each ending in CR LF, in the order of
+ * SettingKey.
  */
 final class ConfigurationText {
   private ConfigurationText() {}
@@ -21,21 +19,21 @@ final class ConfigurationText {
     checkVersion("--minjre", options.minJre);
     checkVersion("--min-java", options.minJava);
     final StringBuilder text = new StringBuilder();
-    addLine(text, "mainclass", "--main-class", options.mainClass);
-    addLine(text, "minjre", "--minjre", options.minJre);
-    addLine(text, "minjava", "--min-java", options.minJava);
-    for (String v : options.jvmOptions) addLine(text, "option", "--option", v);
-    for (String v : options.properties) addLine(text, "property", "--property", v);
-    for (String v : options.classPaths) addLine(text, "classpath", "--classpath", v);
-    addLine(text, "jvmdll", "--jvmdll", options.jvmDll);
+    addLine(text, SettingKey.MAINCLASS, "--main-class", options.mainClass);
+    addLine(text, SettingKey.MINJRE, "--minjre", options.minJre);
+    addLine(text, SettingKey.MINJAVA, "--min-java", options.minJava);
+    for (String v : options.jvmOptions) addLine(text, SettingKey.OPTION, "--option", v);
+    for (String v : options.properties) addLine(text, SettingKey.PROPERTY, "--property", v);
+    for (String v : options.classPaths) addLine(text, SettingKey.CLASSPATH, "--classpath", v);
+    addLine(text, SettingKey.JVMDLL, "--jvmdll", options.jvmDll);
     if (!options.runtimeDir.isEmpty()) {
-      addLine(text, "jvmdll", "--runtime-dir", runtimeBesideLibrary(options.runtimeDir, options.target));
+      addLine(text, SettingKey.JVMDLL, "--runtime-dir", runtimeBesideLibrary(options.runtimeDir, options.target));
     }
-    addLine(text, "bundledruntime", "--bundle-runtime", runtimeDigest);
-    addLine(text, "jre_order", "--jre-order", options.jreOrder);
-    addLine(text, "splash", "--splash", splashEntry);
-    if (options.flat) addLine(text, "layout", "--flat", "flat");
-    addLine(text, "classdatacache", "--class-data-cache", options.classDataCache ? "on" : "");
+    addLine(text, SettingKey.BUNDLEDRUNTIME, "--bundle-runtime", runtimeDigest);
+    addLine(text, SettingKey.JRE_ORDER, "--jre-order", options.jreOrder);
+    addLine(text, SettingKey.SPLASH, "--splash", splashEntry);
+    if (options.flat) addLine(text, SettingKey.LAYOUT, "--flat", "flat");
+    addLine(text, SettingKey.CLASSDATACACHE, "--class-data-cache", options.classDataCache ? "on" : "");
     if (text.length() > ZipFormat.MAX_CONFIGURATION_SIZE) {
       throw new PackError("the configuration takes " + text.length() + " bytes; the launcher reads at most "
                           + ZipFormat.MAX_CONFIGURATION_SIZE);
@@ -95,9 +93,9 @@ final class ConfigurationText {
     return library + separator + (windows ? "bin\\server\\jvm.dll" : "lib/server/libjvm.so");
   }
 
-  private static void addLine(StringBuilder text, String key, String option, String value) {
+  private static void addLine(StringBuilder text, SettingKey key, String option, String value) {
     if (value.isEmpty()) return;
     checkValue(option, value);
-    text.append(key).append(' ').append(value).append("\r\n");
+    text.append(key.text()).append(' ').append(value).append("\r\n");
   }
 }

@@ -27,6 +27,8 @@ final class PackageListing {
     // The lines end in CR LF in the package; here they end as text lines do.
     final String text = reader.comment();
     out.print("configuration (" + text.length() + " bytes):\n");
+    final String flatLine = SettingKey.LAYOUT.text() + " flat";
+    final String digestPrefix = SettingKey.BUNDLEDRUNTIME.text() + " ";
     boolean flat = false;
     String runtimeDigest = "";
     for (int start = 0; start < text.length();) {
@@ -34,8 +36,8 @@ final class PackageListing {
       if (lineEnd < 0) lineEnd = text.length();
       final String line = text.substring(start, lineEnd);
       out.print("  " + line + "\n");
-      flat = flat || line.equals("layout flat");
-      if (line.startsWith("bundledruntime ")) runtimeDigest = line.substring(15);
+      flat = flat || line.equals(flatLine);
+      if (line.startsWith(digestPrefix)) runtimeDigest = line.substring(digestPrefix.length());
       start = lineEnd + 2;
     }
 
