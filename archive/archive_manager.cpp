@@ -114,26 +114,26 @@ CArchiveManager::CArchiveManager(int32_t depth) : m_depth(depth) {}
 
 CArchiveManager::~CArchiveManager() { close(); }
 
-bool CArchiveManager::open(const char* path, std::string* failure, CZipReader::Scope scope) {
+bool CArchiveManager::open(const char* path, CZipReader::Scope scope, std::string& failure) {
   close();
   auto root = std::make_unique<CArchiveNode>(0, m_depth, CTextBuffer());
   try {
     root->openFile(path, scope);
   } catch (const CZipError& error) {
-    if (failure) *failure = error.what();
+    failure = error.what();
     return false;
   }
   start(std::move(root));
   return true;
 }
 
-bool CArchiveManager::openMemory(uint8_t* block, int32_t size, std::string* failure) {
+bool CArchiveManager::openMemory(uint8_t* block, int32_t size, std::string& failure) {
   close();
   auto root = std::make_unique<CArchiveNode>(0, m_depth, CTextBuffer());
   try {
     root->openBlock(block, size_t(size < 0 ? 0 : size));
   } catch (const CZipError& error) {
-    if (failure) *failure = error.what();
+    failure = error.what();
     return false;
   }
   start(std::move(root));
@@ -386,18 +386,30 @@ CZipReader::Facts CArchiveManager::facts(const Location& where) const {
   return node(where.archive).reader().facts(where.entry);
 }
 
-void CArchiveManager::read(const Location& where, uint8_t* destination) const {
-  node(where.archive).reader().readEntry(where.entry, destination);
+bool CArchiveManager::read(const Location& where, uint8_t* destination, std::string& failure) const {
+  try {
+    node(where.archive).reader().readEntry(where.entry, destination);
+    return true;
+  } catch (const CZipError& error) {
+    failure = error.what();
+    return false;
+  }
 }
 
 bool CArchiveManager::readWhole(const Location& where, std::vector<uint8_t>& bytes) const {
   bytes.resize(size(where));
+  std::string failure;
+  return read(where, bytes.data(), failure);
+}
+
+bool CArchiveManager::bytesInPlace(const Location& where, const uint8_t*& bytes, std::string& failure) const {
   try {
-    read(where, bytes.data());
-  } catch (const CZipError&) {
+    bytes = node(where.archive).reader().bytesInPlace(where.entry);
+    return true;
+  } catch (const CZipError& error) {
+    failure = error.what();
     return false;
   }
-  return true;
 }
 
 CTextBuffer CArchiveManager::pathOf(const Location& where) const {

@@ -48,11 +48,12 @@ public:
   CArchiveManager(const CArchiveManager&) = delete;
   CArchiveManager& operator=(const CArchiveManager&) = delete;
 
-  // Opens the archive at the end of the file at path. False, with the
-  // reason in failure, when it holds no archive that can be read; the
-  // manager then finds nothing. Opened for its end only, it finds nothing
-  // either, but gives the archive's end and directory.
-  bool open(const char* path, std::string* failure = nullptr, CZipReader::Scope scope = CZipReader::Scope::Entries);
+  // Opens the archive at the end of the file at path, reading as much of it
+  // as scope says. False, with the reason in failure, when it holds no
+  // archive that can be read; the manager then finds nothing. Opened for
+  // its end only, it finds nothing either, but gives the archive's end,
+  // directory and comment.
+  bool open(const char* path, CZipReader::Scope scope, std::string& failure);
   // Reads the entries of an archive opened for its end only, as opening it
   // for its entries would have; on the thread that opened it, before any
   // lookup. False, with the reason in failure, when they cannot be read;
@@ -60,7 +61,7 @@ public:
   bool readEntries(std::string& failure);
   // The same over a whole archive in a heap block (std::malloc), which the
   // manager takes over.
-  bool openMemory(uint8_t* block, int32_t size, std::string* failure = nullptr);
+  bool openMemory(uint8_t* block, int32_t size, std::string& failure);
   void close();
 
   // Nested multi-release jars serve their versioned entries for this Java
@@ -94,13 +95,18 @@ public:
   bool isValid(const Location& where) const;
   uint32_t size(const Location& where) const;
   CZipReader::Facts facts(const Location& where) const;
-  // Reads the whole entry into destination (size bytes). Throws CZipError,
-  // naming the entry, when it cannot be read to the last byte with a
-  // matching CRC-32; destination then holds nothing usable.
-  void read(const Location& where, uint8_t* destination) const;
+  // Reads the whole entry into destination (size bytes). False, with the
+  // reason in failure (naming the entry), when it cannot be read to the
+  // last byte with a matching CRC-32; destination then holds nothing usable.
+  bool read(const Location& where, uint8_t* destination, std::string& failure) const;
   // The whole entry into bytes; false, bytes then holding nothing usable,
   // when it cannot be read.
   bool readWhole(const Location& where, std::vector<uint8_t>& bytes) const;
+  // For a stored entry, bytes receives where it lies in the file, valid
+  // until close; its CRC-32 is not checked. For an entry that would have to
+  // be inflated, bytes receives null. False, with the reason in failure,
+  // when the entry cannot be read.
+  bool bytesInPlace(const Location& where, const uint8_t*& bytes, std::string& failure) const;
   // The nested archives' names and the entry's name as looked up, joined by
   // "!": "libs/util.jar!org/example/app.properties".
   CTextBuffer pathOf(const Location& where) const;

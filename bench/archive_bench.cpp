@@ -71,7 +71,8 @@ struct Fixture {
     const std::string image(200000, 'M');  // stands for the launcher's program image
     deflatedPath = writeTemporary("deflated.exe", deflatedTree.build(image, "mainclass a.Main\r\n"));
     storedPath = writeTemporary("stored.exe", storedTree.build(image, "mainclass a.Main\r\n"));
-    tree.open(deflatedPath.c_str());
+    std::string failure;
+    if (!tree.open(deflatedPath.c_str(), CZipReader::Scope::Entries, failure)) std::abort();
     CArchiveManager::Location none;
     tree.locate(CSpan<char>("no such entry", -1), CArchiveManager::Match::Exact, none);  // opens every archive
 
@@ -119,7 +120,8 @@ struct Fixture {
 
 // A miss consults every archive, so it opens the whole tree.
 void openWholeTree(CArchiveManager& manager, const std::string& path) {
-  manager.open(path.c_str());
+  std::string failure;
+  manager.open(path.c_str(), CZipReader::Scope::Entries, failure);
   CArchiveManager::Location none;
   manager.locate(CSpan<char>("no such entry", -1), CArchiveManager::Match::Exact, none);
 }
@@ -212,13 +214,14 @@ BENCHMARK(BM_Lookup)->Unit(benchmark::kNanosecond);
 void BM_ReadEntries(benchmark::State& state) {
   Fixture& f = fixture();
   std::vector<uint8_t> buffer;
+  std::string failure;
   size_t i = size_t(state.thread_index()) * f.readable.size() / 2;
   int64_t bytes = 0;
   for (auto _ : state) {
     CArchiveManager::Location where;
     if (!f.tree.locate(f.readable[i], CArchiveManager::Match::Exact, where)) std::abort();
     buffer.resize(f.tree.size(where));
-    f.tree.read(where, buffer.data());
+    if (!f.tree.read(where, buffer.data(), failure)) std::abort();
     bytes += int64_t(buffer.size());
     if (++i == f.readable.size()) i = 0;
   }

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "archive/zip_reader.h"
+#include "archive/archive_manager.h"
 #include "base/sha256.h"
 #include "base/trace.h"
 #include "cache/cache_cleanup.h"
@@ -191,42 +191,39 @@ bool makeParentFolders(const std::string& root, const std::string& path, std::se
 // damaged or the cache cannot take it; true also when another start put a
 // whole runtime in place first.
 bool unpack(const std::string& executablePath, const std::string& digest, const std::string& home,
-            std::string& whyNot) {
-  CZipReader archive;
-  try {
-    archive.open(executablePath.c_str());
-  } catch (const CZipError& error) {
-    whyNot = executablePath + ": " + error.what();
+            std::string& failure) {
+  CArchiveManager archive(0);
+  if (!archive.open(executablePath.c_str(), CZipReader::Scope::Entries, failure)) {
+    failure = executablePath + ": " + failure;
     return false;
   }
-  std::unordered_map<std::string, int32_t> entries;
-  for (int32_t i = 0; i < archive.entryCount(); ++i) {
-    const CSpan<char> name = archive.entryName(i);
-    entries.emplace(std::string(name.data(), size_t(name.length())), i);
+  std::vector<CArchiveManager::Location> all;
+  archive.entriesOf(0, all);
+  std::unordered_map<std::string, CArchiveManager::Location> entries;
+  for (const CArchiveManager::Location& where : all) {
+    const CTextBuffer name = archive.pathOf(where);
+    entries.emplace(std::string(name.data(), size_t(name.length())), where);
   }
   const auto manifestEntry = entries.find(kManifestEntry);
   if (manifestEntry == entries.end()) {
-    whyNot = executablePath + " holds no " + kManifestEntry;
+    failure = executablePath + " holds no " + kManifestEntry;
     return false;
   }
-  std::string manifestText(archive.uncompressedSize(manifestEntry->second), '\0');
+  std::string manifestText(archive.size(manifestEntry->second), '\0');
   std::optional<std::vector<RuntimeFile>> files;
-  try {
-    archive.readEntry(manifestEntry->second, reinterpret_cast<uint8_t*>(manifestText.data()));
-    if (sha256Hex(reinterpret_cast<const uint8_t*>(manifestText.data()), manifestText.size()) == digest) {
-      files = filesOfLines(manifestText, manifestLine);
-    }
-  } catch (const CZipError&) {
+  if (archive.read(manifestEntry->second, reinterpret_cast<uint8_t*>(manifestText.data()), failure) &&
+      sha256Hex(reinterpret_cast<const uint8_t*>(manifestText.data()), manifestText.size()) == digest) {
+    files = filesOfLines(manifestText, manifestLine);
   }
   if (!files) {
-    whyNot = std::string(kManifestEntry) + " in " + executablePath + " is damaged";
+    failure = std::string(kManifestEntry) + " in " + executablePath + " is damaged";
     return false;
   }
 
   const std::string building = home.substr(0, home.size() - 1) + "." + std::to_string(platform::processId()) + ".tmp";
   platform::removeFolderTree(building);
   if (!platform::makePrivateFolder(building)) {
-    whyNot = building + " cannot be made";
+    failure = building + " cannot be made";
     return false;
   }
   const std::string root = building + platform::kDirectorySeparator;
@@ -236,20 +233,13 @@ bool unpack(const std::string& executablePath, const std::string& digest, const 
     const auto entry = entries.find(kEntryPrefix + file.path);
     const std::string target = nativePath(root, file.path);
     const uint8_t* bytes = nullptr;
-    try {
-      if (entry != entries.end() && archive.uncompressedSize(entry->second) == uint64_t(file.size)) {
-        bytes = archive.bytesInPlace(entry->second);
-        if (!bytes) {
-          inflated.resize(size_t(file.size));
-          archive.readEntry(entry->second, inflated.data());
-          bytes = inflated.data();
-        }
-      }
-    } catch (const CZipError&) {
-      bytes = nullptr;
+    if (entry != entries.end() && archive.size(entry->second) == uint64_t(file.size) &&
+        archive.bytesInPlace(entry->second, bytes, failure) && !bytes) {
+      inflated.resize(size_t(file.size));
+      if (archive.read(entry->second, inflated.data(), failure)) bytes = inflated.data();
     }
     if (!bytes || sha256Hex(bytes, size_t(file.size)) != file.digest) {
-      whyNot = std::string(kEntryPrefix) + file.path + " in " + executablePath + " does not match its digest";
+      failure = std::string(kEntryPrefix) + file.path + " in " + executablePath + " does not match its digest";
       platform::removeFolderTree(building);
       return false;
     }
@@ -258,7 +248,7 @@ bool unpack(const std::string& executablePath, const std::string& digest, const 
             ? platform::fileStatus(target.c_str())
             : std::nullopt;
     if (!status) {
-      whyNot = target + " cannot be written";
+      failure = target + " cannot be written";
       platform::removeFolderTree(building);
       return false;
     }
@@ -266,7 +256,7 @@ bool unpack(const std::string& executablePath, const std::string& digest, const 
     file.modifiedFraction = status->modifiedFraction;
   }
   if (!writeRecord(root, *files)) {
-    whyNot = root + kRecordName + " cannot be written";
+    failure = root + kRecordName + " cannot be written";
     platform::removeFolderTree(building);
     return false;
   }
@@ -274,7 +264,7 @@ bool unpack(const std::string& executablePath, const std::string& digest, const 
     // Another start was first; what it put in place is checked as any is.
     platform::removeFolderTree(building);
     if (!platform::fileStatus(home.c_str())) {
-      whyNot = building + " cannot be renamed into place";
+      failure = building + " cannot be renamed into place";
       return false;
     }
   }
@@ -332,19 +322,18 @@ void cleanRuntimes(const std::string& folder, const std::string& inUse) {
 
 }  // namespace
 
-std::string bundledRuntimeHome(const std::string& executablePath, const std::string& digest, std::string& whyNot) {
+std::string bundledRuntimeHome(const std::string& executablePath, const std::string& digest, std::string& failure) {
   if (!isHexDigest(digest)) {
-    whyNot = "bundledruntime is no SHA-256 digest: " + digest;
+    failure = "bundledruntime is no SHA-256 digest: " + digest;
     return std::string();
   }
-  const std::string folder = platform::openCacheFolder(kFolderName, whyNot);
+  const std::string folder = platform::openCacheFolder(kFolderName, failure);
   if (folder.empty()) return std::string();
   const std::string name = digest.substr(0, kFolderNameDigits);
   const std::string home = folder + name + platform::kDirectorySeparator;
   for (int attempt = 0;; ++attempt) {
     if (platform::fileStatus(home.c_str())) {
-      whyNot = platform::folderOpenToOthers(home.substr(0, home.size() - 1));
-      if (!whyNot.empty()) return std::string();
+      if (!platform::folderWritersTrusted(home.substr(0, home.size() - 1), failure)) return std::string();
       const std::string damaged = firstDamagedFile(home);
       if (damaged.empty()) {
         const std::string record = home + kRecordName;
@@ -357,14 +346,14 @@ std::string bundledRuntimeHome(const std::string& executablePath, const std::str
         return home;
       }
       if (attempt > 0) {
-        whyNot = damaged + " is damaged";
+        failure = damaged + " is damaged";
         return std::string();
       }
       trace(1, "runtime b: %s is damaged: the runtime is unpacked again", damaged.c_str());
       retire(folder + name);
     }
     const auto start = std::chrono::steady_clock::now();
-    if (!unpack(executablePath, digest, home, whyNot)) return std::string();
+    if (!unpack(executablePath, digest, home, failure)) return std::string();
     trace(1, "runtime b: unpacked into %s in %.0f ms", home.c_str(),
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     cleanRuntimes(folder, name);

@@ -19,8 +19,8 @@ namespace qov {
 // in the cache when it is whole (its record of every file's size and time
 // matches, or the file still matches its digest) and nobody else could have
 // written it; else unpacked there first, once more when a file was found
-// damaged. Empty, with why in whyNot (one line, naming the file at fault
+// damaged. Empty, with why in failure (one line, naming the file at fault
 // where there is one), when there is none to load.
-std::string bundledRuntimeHome(const std::string& executablePath, const std::string& digest, std::string& whyNot);
+std::string bundledRuntimeHome(const std::string& executablePath, const std::string& digest, std::string& failure);
 
 }  // namespace qov

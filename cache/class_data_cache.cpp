@@ -213,10 +213,10 @@ std::vector<std::string> classDataCacheOptions(const ClassDataLaunch& launch, co
     trace(1, "class-data cache: off: the executable or the runtime library cannot be looked at");
     return options;
   }
-  std::string whyNot;
-  const std::string folder = platform::openCacheFolder(kFolderName, whyNot);
+  std::string failure;
+  const std::string folder = platform::openCacheFolder(kFolderName, failure);
   if (folder.empty()) {
-    trace(1, "class-data cache: refused: %s", whyNot.c_str());
+    trace(1, "class-data cache: refused: %s", failure.c_str());
     return options;
   }
 

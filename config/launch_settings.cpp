@@ -128,9 +128,11 @@ std::string readSideFile(const std::string& executable, std::vector<std::string>
     platform::CReadOnlyFile file;
     if (!platform::fileExists(name.c_str()) || !file.open(name.c_str())) continue;
     const int64_t size = file.size();
-    std::string refusal = file.writableByOthers(executable.c_str());
-    if (refusal.empty() && size < 0) refusal = "its size cannot be read";
-    if (refusal.empty() && size > kMaxSideFileSize) refusal = "larger than 1 MiB";
+    std::string refusal;
+    if (file.writersTrusted(executable.c_str(), refusal)) {
+      if (size < 0) refusal = "its size cannot be read";
+      if (size > kMaxSideFileSize) refusal = "larger than 1 MiB";
+    }
     if (!refusal.empty()) {
       warnings.push_back("side file " + name + " ignored: " + refusal);
       trace(1, "side file %s ignored: %s", name.c_str(), refusal.c_str());

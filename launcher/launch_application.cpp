@@ -184,7 +184,8 @@ int launchApplication(const CLaunchSettings& settings, CJvmHost& host, CArchiveM
   MainThreadWork work{settings, host, package, argc, argv, dumpsInsteadOfRunning(host.options())};
   int exitStatus = 0;
   if (!platform::runOnNewThread(stackSize, runMainThread, &work, exitStatus)) {
-    trace(1, "no thread with a stack of %zu bytes: main runs on the first thread", stackSize);
+    trace(1, "no thread with a stack of %llu bytes: main runs on the first thread",
+          static_cast<unsigned long long>(stackSize));
     exitStatus = runMainThread(&work);
   }
   return exitStatus;

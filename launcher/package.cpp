@@ -9,7 +9,7 @@ namespace qov {
 
 bool openPackage(CArchiveManager& package, const std::string& executable) {
   std::string failure;
-  if (!package.open(executable.c_str(), &failure, CZipReader::Scope::EndOnly)) {
+  if (!package.open(executable.c_str(), CZipReader::Scope::EndOnly, failure)) {
     reportDamagedPackage(executable.c_str(), failure.c_str());
     return false;
   }

@@ -111,7 +111,11 @@ bool findImage(const CLaunchSettings& settings, const char* option, CArchiveMana
     // A flat package's splash key already names its manifest's image.
     const bool readManifest = image.name.empty() && !settings.flat;
     // The launch reports a package that cannot be opened.
-    if ((readManifest || !image.name.empty()) && !package.open(settings.executable.c_str())) return false;
+    std::string failure;
+    if ((readManifest || !image.name.empty()) &&
+        !package.open(settings.executable.c_str(), CZipReader::Scope::Entries, failure)) {
+      return false;
+    }
     if (readManifest) {
       image.name = manifestImage(settings, package);
       image.source = "the main jar's manifest";

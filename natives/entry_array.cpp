@@ -29,12 +29,7 @@ jbyteArray newEntryArray(JNIEnv* env, const CArchiveManager& archives, const CAr
     return nullptr;
   }
   uint8_t* bytes = onHeap ? onHeap.get() : onStack;
-  try {
-    archives.read(where, bytes);
-  } catch (const CZipError& error) {
-    failure = error.what();
-    return nullptr;
-  }
+  if (!archives.read(where, bytes, failure)) return nullptr;
   jbyteArray array = env->NewByteArray(jsize(size));
   if (!array) return nullptr;
   env->SetByteArrayRegion(array, 0, jsize(size), reinterpret_cast<const jbyte*>(bytes));

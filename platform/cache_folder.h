@@ -18,10 +18,10 @@ std::string cacheRoot();
 
 // The subfolder name (one plain name, "class-data") of the cache, made for
 // the user alone when missing (mode 0700), the cache folder too. Ending
-// with the separator; empty, with the reason in whyNot, when it cannot be
+// with the separator; empty, with the reason in failure, when it cannot be
 // made or when someone else could have written the cache folder or the
-// subfolder (the rule of platform/file.h's writableByOthers).
-std::string openCacheFolder(const char* name, std::string& whyNot);
+// subfolder (the rule of platform/file.h's writersTrusted).
+std::string openCacheFolder(const char* name, std::string& failure);
 
 // A plain file directly inside a cache folder.
 struct CacheFile {
@@ -53,9 +53,9 @@ int64_t secondsNow();
 // false when it cannot be made or something is there.
 bool makePrivateFolder(const std::string& path);
 
-// Empty when the folder at path is one nobody else could have written (the
-// rule of openCacheFolder); otherwise why not.
-std::string folderOpenToOthers(const std::string& path);
+// True when the folder at path is one nobody else could have written (the
+// rule of openCacheFolder); otherwise false, with why in failure.
+bool folderWritersTrusted(const std::string& path, std::string& failure);
 
 // Writes a new file at path, executable or not; false, with nothing left at
 // path, when it cannot be written whole or something is there.

@@ -18,8 +18,10 @@ int64_t CReadOnlyFile::readAt(int64_t offset, void* buffer, size_t n) const {
   return native::readFileAt(m_handle, offset, buffer, n);
 }
 
-std::string CReadOnlyFile::writableByOthers(const char* trustedPath) const {
-  return isOpen() ? native::writableByOthers(m_handle, trustedPath) : std::string("not open");
+bool CReadOnlyFile::writersTrusted(const char* trustedPath, std::string& failure) const {
+  if (isOpen()) return native::writersTrusted(m_handle, trustedPath, failure);
+  failure = "not open";
+  return false;
 }
 
 void CReadOnlyFile::close() {

@@ -24,12 +24,12 @@ public:
   int64_t size() const;
   // Reads up to n bytes at offset; returns the number read, -1 on failure.
   int64_t readAt(int64_t offset, void* buffer, size_t n) const;
-  // Empty when only the owner of trustedPath, the user running this process
+  // True when only the owner of trustedPath, the user running this process
   // or the system's administrator could have written the open file;
-  // otherwise why someone else could have. Only POSIX systems check: there a
-  // file writable by its group or by everyone, or owned by anyone else, is
-  // open to others.
-  std::string writableByOthers(const char* trustedPath) const;
+  // otherwise false, with why someone else could have in failure. Only
+  // POSIX systems check: there a file writable by its group or by everyone,
+  // or owned by anyone else, is open to others.
+  bool writersTrusted(const char* trustedPath, std::string& failure) const;
   void close();
 
 private:

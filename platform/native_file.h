@@ -20,9 +20,10 @@ int64_t fileSize(intptr_t file);
 // Reads up to n bytes at offset (not negative); the number read, -1 on failure.
 int64_t readFileAt(intptr_t file, int64_t offset, void* buffer, size_t n);
 void closeFile(intptr_t file);
-// Why a user other than the owner of trustedPath and the user running this
-// process could have written the file; empty when none could.
-std::string writableByOthers(intptr_t file, const char* trustedPath);
+// True when no user but the owner of trustedPath, the user running this
+// process and the administrator could have written the file; otherwise
+// false, with why another could have in failure.
+bool writersTrusted(intptr_t file, const char* trustedPath, std::string& failure);
 
 // Maps the first size bytes (more than 0) of the file read-only; null on
 // failure. mapping receives what unmapView needs besides the view.

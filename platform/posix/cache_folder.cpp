@@ -19,13 +19,12 @@ namespace {
 // Makes folder (no separator at its end) for the user alone unless it is
 // there, then checks that it is a folder nobody else could have written.
 // Links are followed: a cache kept on another disk stays usable.
-bool openPrivateFolder(const std::string& folder, std::string& whyNot) {
+bool openPrivateFolder(const std::string& folder, std::string& failure) {
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    whyNot = folder + " cannot be made";
+    failure = folder + " cannot be made";
     return false;
   }
-  whyNot = folderOpenToOthers(folder);
-  return whyNot.empty();
+  return folderWritersTrusted(folder, failure);
 }
 
 }  // namespace
@@ -39,21 +38,21 @@ std::string cacheRoot() {
   return std::string();
 }
 
-std::string openCacheFolder(const char* name, std::string& whyNot) {
+std::string openCacheFolder(const char* name, std::string& failure) {
   const std::string root = cacheRoot();
   if (root.empty()) {
-    whyNot = "neither XDG_CACHE_HOME nor HOME names a folder";
+    failure = "neither XDG_CACHE_HOME nor HOME names a folder";
     return std::string();
   }
   // The folder above qov/ ($HOME/.cache) is made as the XDG rules ask, if
   // missing; what it lets others do is its owner's affair.
   const std::string parent = root.substr(0, root.size() - 5);
   if (mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) {
-    whyNot = parent + " cannot be made";
+    failure = parent + " cannot be made";
     return std::string();
   }
   const std::string folder = root + name;
-  if (!openPrivateFolder(root.substr(0, root.size() - 1), whyNot) || !openPrivateFolder(folder, whyNot)) {
+  if (!openPrivateFolder(root.substr(0, root.size() - 1), failure) || !openPrivateFolder(folder, failure)) {
     return std::string();
   }
   return folder + "/";
@@ -85,11 +84,15 @@ int64_t secondsNow() { return int64_t(time(nullptr)); }
 
 bool makePrivateFolder(const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }
 
-std::string folderOpenToOthers(const std::string& path) {
+bool folderWritersTrusted(const std::string& path, std::string& failure) {
   struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return path + " is no folder";
-  const std::string open = posix::writableByOthers(info, nullptr);
-  return open.empty() ? open : path + " is " + open;
+  if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    failure = path + " is no folder";
+    return false;
+  }
+  if (posix::writersTrusted(info, nullptr, failure)) return true;
+  failure = path + " is " + failure;
+  return false;
 }
 
 bool writeNewFile(const std::string& path, const uint8_t* data, size_t size, bool executable) {

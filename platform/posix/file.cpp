@@ -47,10 +47,13 @@ int64_t readFileAt(intptr_t file, int64_t offset, void* buffer, size_t n) {
 
 void closeFile(intptr_t file) { ::close(int(file)); }
 
-std::string writableByOthers(intptr_t file, const char* trustedPath) {
+bool writersTrusted(intptr_t file, const char* trustedPath, std::string& failure) {
   struct stat info;
-  if (fstat(int(file), &info) != 0) return "its owner cannot be read";
-  return posix::writableByOthers(info, trustedPath);
+  if (fstat(int(file), &info) != 0) {
+    failure = "its owner cannot be read";
+    return false;
+  }
+  return posix::writersTrusted(info, trustedPath, failure);
 }
 
 const void* mapView(intptr_t file, size_t size, intptr_t& mapping) {

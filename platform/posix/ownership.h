@@ -8,10 +8,10 @@
 
 namespace qov::platform::posix {
 
-// Empty when only its owner could have written it and that owner is root,
+// True when only its owner could have written it and that owner is root,
 // the user running this process or the owner of trustedPath (none when
-// null); otherwise why someone else could have. Anything writable by its
-// group or by everyone is open to others.
-std::string writableByOthers(const struct stat& info, const char* trustedPath);
+// null); otherwise false, with why someone else could have in failure.
+// Anything writable by its group or by everyone is open to others.
+bool writersTrusted(const struct stat& info, const char* trustedPath, std::string& failure);
 
 }  // namespace qov::platform::posix

@@ -13,13 +13,12 @@ namespace {
 // A folder made below the user's profile inherits its access list, which
 // admits the user, the system and administrators only; who may write the
 // folder is a matter of that list, which is not checked (as for the side file).
-bool openPrivateFolder(const std::string& folder, std::string& whyNot) {
+bool openPrivateFolder(const std::string& folder, std::string& failure) {
   if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-    whyNot = folder + " cannot be made";
+    failure = folder + " cannot be made";
     return false;
   }
-  whyNot = folderOpenToOthers(folder);
-  return whyNot.empty();
+  return folderWritersTrusted(folder, failure);
 }
 
 }  // namespace
@@ -30,14 +29,14 @@ std::string cacheRoot() {
   return *local + "\\qov\\";
 }
 
-std::string openCacheFolder(const char* name, std::string& whyNot) {
+std::string openCacheFolder(const char* name, std::string& failure) {
   const std::string root = cacheRoot();
   if (root.empty()) {
-    whyNot = "LOCALAPPDATA names no folder";
+    failure = "LOCALAPPDATA names no folder";
     return std::string();
   }
   const std::string folder = root + name;
-  if (!openPrivateFolder(root.substr(0, root.size() - 1), whyNot) || !openPrivateFolder(folder, whyNot)) {
+  if (!openPrivateFolder(root.substr(0, root.size() - 1), failure) || !openPrivateFolder(folder, failure)) {
     return std::string();
   }
   return folder + "\\";
@@ -76,10 +75,13 @@ int64_t secondsNow() {
 bool makePrivateFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
 
 // As openPrivateFolder: the access list is the profile's.
-std::string folderOpenToOthers(const std::string& path) {
+bool folderWritersTrusted(const std::string& path, std::string& failure) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return path + " is no folder";
-  return std::string();
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    failure = path + " is no folder";
+    return false;
+  }
+  return true;
 }
 
 // Whether a file may run is not the file's affair on Windows.

@@ -50,7 +50,7 @@ void closeFile(intptr_t file) { CloseHandle(asHandle(file)); }
 
 // Who may write a file here is a matter of its access list, which the
 // folder's own list sets; nothing is checked.
-std::string writableByOthers(intptr_t, const char*) { return std::string(); }
+bool writersTrusted(intptr_t, const char*, std::string&) { return true; }
 
 const void* mapView(intptr_t file, size_t size, intptr_t& mapping) {
   mapping = 0;

@@ -47,10 +47,8 @@ void lookUp(CArchiveManager& manager, const CTextBuffer& name) {
     if (manager.locateManifest(where.archive, where)) manager.pathOf(where);
     if (manager.size(where) > kMaxWholeRead) continue;
     std::vector<uint8_t> bytes(manager.size(where));
-    try {
-      manager.read(where, bytes.data());
-    } catch (const CZipError&) {
-    }
+    std::string failure;
+    manager.read(where, bytes.data(), failure);
   }
 }
 
@@ -74,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size) std::memcpy(block, data, size);
   CArchiveManager manager(2);
   manager.setRelease(17);
-  manager.openMemory(block, int32_t(size));
+  std::string failure;
+  manager.openMemory(block, int32_t(size), failure);
   for (const CTextBuffer& name : names) lookUp(manager, name);
   const size_t few = names.size() < 8 ? names.size() : 8;
   for (size_t i = 0; i < few; ++i) {

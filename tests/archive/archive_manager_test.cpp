@@ -85,12 +85,19 @@ std::string readEntry(CArchiveManager& manager, const std::string& name, Match m
   Location where;
   if (!manager.locate(span(name), match, where)) return "(none)";
   std::string bytes(manager.size(where), '\0');
-  try {
-    manager.read(where, reinterpret_cast<uint8_t*>(bytes.data()));
-  } catch (const CZipError&) {
-    return "(unreadable)";
-  }
-  return bytes;
+  std::string failure;
+  return manager.read(where, reinterpret_cast<uint8_t*>(bytes.data()), failure) ? bytes : "(unreadable)";
+}
+
+// Opens the archive at path for its entries; false when it holds none.
+bool openArchive(CArchiveManager& manager, const std::string& path) {
+  std::string failure;
+  return manager.open(path.c_str(), CZipReader::Scope::Entries, failure);
+}
+
+bool openBlock(CArchiveManager& manager, uint8_t* block, int32_t size) {
+  std::string failure;
+  return manager.openMemory(block, size, failure);
 }
 
 // The path of the first match, or "(none)".
@@ -109,7 +116,7 @@ std::vector<std::string> findAll(CArchiveManager& manager, const std::string& na
 
 class ArchiveManagerTest : public ::testing::Test {
 protected:
-  void SetUp() override { manager.open(dir.write("app.exe", executableArchive()).c_str()); }
+  void SetUp() override { openArchive(manager, dir.write("app.exe", executableArchive())); }
 
   test::ScratchDirectory dir;
   CArchiveManager manager{2};
@@ -228,12 +235,12 @@ TEST(ArchiveManager, ConcurrentFirstLookupsAgree) {
   const std::vector<std::string> names = {"config/app.properties", "in-broken.txt", "deep.txt", "upper.txt",
                                           "nowhere", "app.jar!shared.txt", "same-length.txt", "shared.txt"};
   CArchiveManager alone(2);
-  alone.open(path.c_str());
+  openArchive(alone, path);
   std::vector<std::string> expected;
   for (const std::string& name : names) expected.push_back(findPath(alone, name) + " " + readEntry(alone, name));
   for (int round = 0; round < 20; ++round) {
     CArchiveManager manager(2);
-    manager.open(path.c_str());
+    openArchive(manager, path);
     std::vector<std::vector<std::string>> answers(6);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < answers.size(); ++t) {
@@ -266,7 +273,7 @@ TEST(ArchiveManager, ResourcesAlsoFindDirectories) {
   exe.add("libs/b.jar", folders.build());
   test::ScratchDirectory dir;
   CArchiveManager manager(2);
-  manager.open(dir.write("app.exe", exe.build()).c_str());
+  openArchive(manager, dir.write("app.exe", exe.build()));
   struct Case {
     std::string name;
     Match match;
@@ -318,7 +325,7 @@ TEST(ArchiveManager, MultiReleaseJarsServeTheirVersions) {
   for (const Case& c : cases) {
     CArchiveManager manager(2);
     manager.setRelease(c.release);
-    manager.open(path.c_str());
+    openArchive(manager, path);
     EXPECT_EQ(findPath(manager, c.name), c.path) << c.release << " " << c.name;
     EXPECT_EQ(readEntry(manager, c.name), c.content) << c.release << " " << c.name;
   }
@@ -329,7 +336,7 @@ TEST(ArchiveManager, OpensAnArchiveHeldInMemory) {
   uint8_t* block = static_cast<uint8_t*>(std::malloc(archive.size()));
   std::memcpy(block, archive.data(), archive.size());
   CArchiveManager manager(2);
-  EXPECT_TRUE(manager.openMemory(block, int32_t(archive.size())));
+  EXPECT_TRUE(openBlock(manager, block, int32_t(archive.size())));
   EXPECT_EQ(findPath(manager, "deep.txt"), "app.jar!inner.jar!deep.txt");
   EXPECT_EQ(readEntry(manager, "upper.txt"), "from X.JAR");
 }
@@ -349,8 +356,40 @@ TEST(ArchiveManager, DepthLimitsWhichArchivesAreSearched) {
   };
   for (const Case& c : cases) {
     CArchiveManager manager(c.depth);
-    manager.open(path.c_str());
+    openArchive(manager, path);
     EXPECT_EQ(findPath(manager, c.name), c.path) << "depth " << c.depth << ": " << c.name;
+  }
+}
+
+// A launch opens its package for the end first, then reads its entries.
+TEST(ArchiveManager, ReadsItsEntriesAfterItsEnd) {
+  test::ScratchDirectory dir;
+  std::string damaged = executableArchive();
+  damaged[damaged.rfind("PK\x01\x02") + 3] = 9;  // the last central header's signature
+  struct Case {
+    const char* what;
+    std::string archive;
+    std::string failure;  // empty when the entries can be read
+  };
+  const Case cases[] = {
+      {"whole", executableArchive(), ""},
+      {"a damaged central directory", damaged, "damaged central directory"},
+  };
+  for (const Case& c : cases) {
+    CArchiveManager manager(2);
+    std::string failure;
+    ASSERT_TRUE(manager.open(dir.write("app.exe", c.archive).c_str(), CZipReader::Scope::EndOnly, failure)) << c.what;
+    EXPECT_EQ(manager.entryCount(), 0) << c.what;
+    EXPECT_EQ(manager.readEntries(failure), c.failure.empty()) << c.what;
+    EXPECT_EQ(failure, c.failure) << c.what;
+    if (c.failure.empty()) {
+      EXPECT_EQ(findPath(manager, "deep.txt"), "app.jar!inner.jar!deep.txt") << c.what;
+      EXPECT_EQ(readEntry(manager, "upper.txt"), "from X.JAR") << c.what;
+      EXPECT_TRUE(manager.readEntries(failure)) << "read twice";
+      EXPECT_EQ(findPath(manager, "deep.txt"), "app.jar!inner.jar!deep.txt") << "read twice";
+    } else {
+      EXPECT_EQ(manager.end().record, -1) << c.what << ": closed";
+    }
   }
 }
 
@@ -364,13 +403,13 @@ TEST(ArchiveManager, FindsNothingWithoutAnArchive) {
     EXPECT_EQ(findPath(manager, "app.jar!shared.txt"), "(none)") << what;
   };
   nothingFound("before open");
-  manager.open(dir.file("missing.exe").c_str());
+  openArchive(manager, dir.file("missing.exe"));
   nothingFound("missing file");
-  manager.open(dir.write("plain.exe", std::string(5000, 'M')).c_str());
+  openArchive(manager, dir.write("plain.exe", std::string(5000, 'M')));
   nothingFound("no archive");
-  manager.openMemory(static_cast<uint8_t*>(std::malloc(10)), 10);
+  openBlock(manager, static_cast<uint8_t*>(std::malloc(10)), 10);
   nothingFound("block without an archive");
-  manager.open(dir.write("app.exe", executableArchive()).c_str());
+  openArchive(manager, dir.write("app.exe", executableArchive()));
   EXPECT_EQ(findPath(manager, "shared.txt"), "shared.txt");
   manager.close();
   nothingFound("after close");
@@ -409,7 +448,7 @@ TEST(ArchiveManager, DamagedArchivesGiveNotFound) {
   test::ScratchDirectory dir;
   for (const Case& c : cases) {
     CArchiveManager manager(2);
-    manager.open(dir.write("app.exe", c.archive).c_str());
+    openArchive(manager, dir.write("app.exe", c.archive));
     EXPECT_EQ(readEntry(manager, "good.txt"), c.good) << c.what;
     EXPECT_EQ(readEntry(manager, "bad.txt"), c.bad) << c.what;
     EXPECT_EQ(readEntry(manager, "inside.txt"), c.inside) << c.what;

@@ -49,7 +49,9 @@ protected:
     zip.add("empty.txt", "");
     zip.add("damaged.txt", "damaged").crc ^= 1;
     zip.add("large.bin", std::string(100000, 'L'));
-    manager.open(dir.write("app.exe", zip.build("MZ")).c_str());
+    std::string failure;
+    ASSERT_TRUE(manager.open(dir.write("app.exe", zip.build("MZ")).c_str(), CZipReader::Scope::Entries, failure))
+        << failure;
   }
   void TearDown() override { g_runtime = nullptr; }
 

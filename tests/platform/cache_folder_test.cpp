@@ -26,20 +26,20 @@ protected:
 };
 
 TEST_F(CacheFolderTest, SubfolderIsMadeBelowTheRootAndOpensAgain) {
-  std::string whyNot;
-  const std::string folder = openCacheFolder("class-data", whyNot);
-  EXPECT_EQ(folder, root() + "class-data" + kDirectorySeparator) << whyNot;
+  std::string failure;
+  const std::string folder = openCacheFolder("class-data", failure);
+  EXPECT_EQ(folder, root() + "class-data" + kDirectorySeparator) << failure;
   EXPECT_TRUE(std::filesystem::is_directory(folder));
-  EXPECT_EQ(openCacheFolder("class-data", whyNot), folder);
+  EXPECT_EQ(openCacheFolder("class-data", failure), folder);
 }
 
 // Clean-up works from these: a subfolder's files are never another
 // folder's, and a rename replaces the file in one step.
 TEST_F(CacheFolderTest, FilesOfOneFolderOnly) {
-  std::string whyNot;
-  const std::string folder = openCacheFolder("class-data", whyNot);
-  ASSERT_FALSE(folder.empty()) << whyNot;
-  ASSERT_FALSE(openCacheFolder("runtimes", whyNot).empty()) << whyNot;
+  std::string failure;
+  const std::string folder = openCacheFolder("class-data", failure);
+  ASSERT_FALSE(folder.empty()) << failure;
+  ASSERT_FALSE(openCacheFolder("runtimes", failure).empty()) << failure;
   m_dir.write("qov/class-data/a.jsa", "aaaa");
   m_dir.write("qov/class-data/b.tmp", "bb");
   m_dir.write("qov/class-data/inner/c.jsa", "c");

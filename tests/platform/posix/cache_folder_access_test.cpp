@@ -38,8 +38,8 @@ TEST(CacheFolder, MadeForTheUserAlone) {
   test::ScratchDirectory dir;
   test::ScopedEnvironment environment;
   environment.set("XDG_CACHE_HOME", dir.path().string().c_str());
-  std::string whyNot;
-  ASSERT_FALSE(openCacheFolder("class-data", whyNot).empty()) << whyNot;
+  std::string failure;
+  ASSERT_FALSE(openCacheFolder("class-data", failure).empty()) << failure;
   for (const std::string& folder : {dir.file("qov"), dir.file("qov/class-data")}) {
     struct stat info;
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
@@ -66,14 +66,14 @@ TEST(CacheFolder, RefusedWhenOthersCouldWriteIt) {
     test::ScratchDirectory dir;
     test::ScopedEnvironment environment;
     environment.set("XDG_CACHE_HOME", dir.path().string().c_str());
-    std::string whyNot;
-    ASSERT_FALSE(openCacheFolder("class-data", whyNot).empty()) << whyNot;
+    std::string failure;
+    ASSERT_FALSE(openCacheFolder("class-data", failure).empty()) << failure;
     ASSERT_EQ(chmod(dir.file(c.folder).c_str(), c.mode), 0);
-    whyNot.clear();
-    const std::string folder = openCacheFolder("class-data", whyNot);
+    failure.clear();
+    const std::string folder = openCacheFolder("class-data", failure);
     EXPECT_EQ(folder.empty(), c.refused) << "case " << &c - cases;
     if (c.refused) {
-      EXPECT_EQ(whyNot, dir.file(c.folder) + " is writable by users other than its owner") << "case " << &c - cases;
+      EXPECT_EQ(failure, dir.file(c.folder) + " is writable by users other than its owner") << "case " << &c - cases;
     }
   }
 }
