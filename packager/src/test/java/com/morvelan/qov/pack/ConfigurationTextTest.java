@@ -3,25 +3,14 @@ package com.morvelan.qov.pack;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 
 import java.io.IOException;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
-import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.List;
 import org.junit.jupiter.api.Test;
 
 class ConfigurationTextTest {
-  // The keys the launcher reads, from the list its reader is made of.
-  private static List<String> launcherKeys() throws IOException {
-    final List<String> keys = new ArrayList<>();
-    for (String line : Files.readAllLines(Paths.get("..", "config", "setting_keys.txt"), StandardCharsets.UTF_8)) {
-      if (!line.startsWith("#")) keys.add(line);
-    }
-    return keys;
-  }
-
   @Test
   void writesEveryKeyTheLauncherReadsInItsOrder() throws IOException {
+    final List<String> listed = ListFile.names("config/setting_keys.txt");
     final PackOptions options = new PackOptions();
     options.target = "linux-x86_64";
     options.mainClass = "app.Main";
@@ -37,10 +26,10 @@ class ConfigurationTextTest {
     final String text = ConfigurationText.configurationText(options, "splash.png", "0123abcd");
     final List<String> written = new ArrayList<>();
     for (String line : text.split("\r\n")) written.add(line.substring(0, line.indexOf(' ')));
-    assertEquals(launcherKeys(), written);
+    assertEquals(listed, written);
 
     final List<String> declared = new ArrayList<>();
     for (SettingKey key : SettingKey.values()) declared.add(key.text());
-    assertEquals(launcherKeys(), declared);
+    assertEquals(listed, declared);
   }
 }

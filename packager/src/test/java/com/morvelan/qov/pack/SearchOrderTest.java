@@ -3,9 +3,6 @@ package com.morvelan.qov.pack;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 
 import java.io.IOException;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
-import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -33,9 +30,7 @@ class SearchOrderTest {
   @Test
   void supportClassesInTheOrderOfTheirList() throws IOException {
     final List<String> listed = new ArrayList<>();
-    for (String line : Files.readAllLines(Paths.get("..", "java", "support_classes.txt"), StandardCharsets.UTF_8)) {
-      if (!line.startsWith("#")) listed.add(line + ".class");
-    }
+    for (String name : ListFile.names("java/support_classes.txt")) listed.add(name + ".class");
     final List<String> carried = new ArrayList<>();
     for (SupportClasses.SupportClass c : SupportClasses.supportClasses()) {
       carried.add(c.entryName);
