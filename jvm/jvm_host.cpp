@@ -6,6 +6,7 @@
 #include "base/trace.h"
 #include "jvm/launch_status.h"
 #include "jvm/local_ref.h"
+#include "jvm/main_method.h"
 #include "jvm/start_agent.h"
 #include "jvm/vm_options.h"
 
@@ -212,17 +213,14 @@ int32_t CJvmHost::runMainClass(const char* className, MainLoader loader, int32_t
     checkException(env, true);
     return status::kMainClassNotFound;
   }
-  const jmethodID main = env->GetStaticMethodID(found, "main", "([Ljava/lang/String;)V");
-  if (!main) {
-    // Looking main up initialises the class. What its static initialiser
-    // throws is the application's own failure, which the thread reports on
-    // detaching, as java does; only a missing main is the launch's.
-    if (!pendingExceptionIs(env, "java/lang/NoSuchMethodError")) {
-      mainThrew = true;
-      return status::kSuccess;
-    }
-    checkException(env, true);
-    return status::kMainMethodMissing;
+  // Looking for main initialises nothing: the class's static initialiser
+  // runs with the call, and what it throws is the application's own
+  // failure, which the thread reports on detaching, as java does.
+  MainMethod main;
+  const MainLookup lookup = findMainMethod(env, found, main);
+  if (lookup != MainLookup::Found) {
+    mainThrew = lookup == MainLookup::Threw;
+    return mainThrew ? status::kSuccess : status::kMainMethodMissing;
   }
   LocalRef stringClass(env, env->FindClass("java/lang/String"));
   LocalRef array(env, stringClass.get() ? env->NewObjectArray(argc, stringClass.as<jclass>(), nullptr) : nullptr);
@@ -234,8 +232,18 @@ int32_t CJvmHost::runMainClass(const char* className, MainLoader loader, int32_t
     env->SetObjectArrayElement(array.as<jobjectArray>(), i, argument.get());
   }
   // Without its arguments (the VM ran out of memory) main is not called; the
-  // run ends as if main had thrown.
-  if (array.get() && !env->ExceptionCheck()) env->CallStaticVoidMethod(found, main, array.get());
+  // run ends as if main had thrown. An instance main is called on an object
+  // made as java makes it.
+  jvalue arguments[1];
+  arguments[0].l = array.get();
+  if (array.get() && !env->ExceptionCheck()) {
+    if (main.isStatic) {
+      env->CallStaticVoidMethodA(found, main.id, arguments);
+    } else {
+      LocalRef instance(env, env->NewObject(found, main.constructor));
+      if (instance.get()) env->CallVoidMethodA(instance.get(), main.id, arguments);
+    }
+  }
   // An exception that escaped main stays pending until shutdown detaches
   // this thread, which hands it to the thread's uncaught-exception handler.
   mainThrew = env->ExceptionCheck();

@@ -18,7 +18,7 @@ import zipfile
 import zlib
 from pathlib import Path
 
-from launcher_fixtures import APPS, Runtime, files_under, write_jar
+from launcher_fixtures import APPS, MESSAGES, Runtime, files_under, write_jar
 
 QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
 work = runtime = packages = jars = lib_entries = None
@@ -159,6 +159,29 @@ class Compatibility(unittest.TestCase):
                 for result in (packaged, java):
                     self.assertIn(b'Exception in thread "main" java.lang.ExceptionInInitializerError', result.stderr)
                     self.assertIn(b'static initialiser fails', result.stderr)
+
+
+    def test_every_launch_form_the_runtime_has(self):
+        # Mains that are instance methods, take no arguments or are not public run where java runs them (Java 25
+        # on, 21 to 24 with preview features enabled), by its choice between two; where java calls none (nor
+        # ever in a class it cannot make an object of), the launch says so with message 8.
+        forms = write_jar(work / 'forms.jar', files_under(runtime.compile(APPS / 'launch_forms', work / 'forms')))
+        previews = [[], ['--enable-preview']] if runtime.version >= 21 else [[]]
+        (work / 'form-packages').mkdir()
+        for main_class in ['Classic', 'PackageStatic', 'InstanceMain', 'NoArguments', 'StaticNoArguments',
+                           'BothForms', 'Inherited', 'PrivateConstructor']:
+            for preview in previews:
+                with self.subTest(main_class, preview=preview):
+                    options = [option for flag in preview for option in ('--option', flag)]
+                    executable = runtime.package(QOV_PACK, LAUNCHER, work / 'form-packages' / f'{main_class}{len(preview)}',
+                                                 forms, f'forms.{main_class}', *options)
+                    java = runtime.run(runtime.java(*preview, '-cp', forms, f'forms.{main_class}', 'a', 'b'), work, 120)
+                    packaged = runtime.run([executable, 'a', 'b'], work, 120)
+                    runs = main_class == 'Classic' or (main_class != 'PrivateConstructor'
+                                                       and (runtime.version >= 25 or bool(preview)))
+                    self.assertEqual(java.returncode == 0, runs, java.stderr)
+                    expected = (0, java.stdout) if runs else (8, MESSAGES[8].encode() + b'\n')
+                    self.assertEqual((packaged.returncode, packaged.stdout), expected, packaged.stderr)
 
 
 if __name__ == '__main__':

@@ -183,8 +183,8 @@ class Launch(LaunchAssertions, unittest.TestCase):
             ('VM creation fails', 'probe.Ending', ['--option', '-Xmxfoo'], ['return'], 4, MESSAGES[4] + '\n',
              'Invalid maximum heap size'),
             ('main class missing', 'probe.Absent', [], [], 7, MESSAGES[7] + '\n', 'probe/Absent'),
-            ('main returns int', 'probe.IntMain', [], [], 8, MESSAGES[8] + '\n', 'main'),
-            ('main not static', 'probe.InstanceMain', [], [], 8, MESSAGES[8] + '\n', 'main'),
+            ('main returns int', 'probe.IntMain', [], [], 8, MESSAGES[8] + '\n', ''),
+            ('main not static', 'probe.InstanceMain', [], [], 8, MESSAGES[8] + '\n', ''),
         ]
         for i, (what, main_class, options, args, status, stdout, stderr) in enumerate(cases):
             with self.subTest(what):
