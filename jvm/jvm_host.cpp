@@ -7,6 +7,7 @@
 #include "jvm/launch_status.h"
 #include "jvm/local_ref.h"
 #include "jvm/main_method.h"
+#include "jvm/module_services.h"
 #include "jvm/start_agent.h"
 #include "jvm/vm_options.h"
 
@@ -241,7 +242,7 @@ int32_t CJvmHost::runMainClass(const char* className, MainLoader loader, int32_t
       env->CallStaticVoidMethodA(found, main.id, arguments);
     } else {
       LocalRef instance(env, env->NewObject(found, main.constructor));
-      if (instance.get()) env->CallVoidMethodA(instance.get(), main.id, arguments);
+      if (succeeded(env, instance.get())) env->CallVoidMethodA(instance.get(), main.id, arguments);
     }
   }
   // An exception that escaped main stays pending until shutdown detaches
@@ -275,6 +276,20 @@ jclass CJvmHost::loadClassThroughLoader(const char* className) {
     loader.reset(env->CallObjectMethod(loaderClass.get(), newInstance));
     if (env->ExceptionCheck() || !loader.get()) return fail();
     installContextClassLoader(loader.get());
+  } else {
+    // The runtime made it the system class loader, in its application
+    // class loader's place; that loader defined the support classes. The
+    // loader names the packaged jars in java.class.path.
+    LocalRef classClass(env, env->GetObjectClass(loaderClass.get()));
+    const jmethodID getClassLoader = env->GetMethodID(classClass.as<jclass>(), "getClassLoader",
+                                                      "()Ljava/lang/ClassLoader;");
+    LocalRef applicationLoader(
+        env, succeeded(env, getClassLoader) ? env->CallObjectMethod(loaderClass.get(), getClassLoader) : nullptr);
+    if (succeeded(env, applicationLoader.get())) shareModuleServices(env, loader.get(), applicationLoader.get());
+    checkException(env, false);
+    const jmethodID publishClassPath = env->GetMethodID(loaderClass.as<jclass>(), "publishClassPath", "()V");
+    if (succeeded(env, publishClassPath)) env->CallVoidMethod(loader.get(), publishClassPath);
+    checkException(env, true);
   }
   LocalRef name(env, env->NewStringUTF(className));
   if (!name.get()) return fail();

@@ -19,6 +19,10 @@ namespace qov {
 // set, clear it and return true. Otherwise false.
 bool checkException(JNIEnv* env, bool describe);
 
+// Whether the JNI call that gave result succeeded: no exception pending and
+// a result. Asked between two calls, as the runtime's JNI checks require.
+inline bool succeeded(JNIEnv* env, const void* result) { return !env->ExceptionCheck() && result; }
+
 // The system property name of the VM env belongs to, converted into out.
 // False when it cannot be asked for; out is left alone when the property is
 // not set.

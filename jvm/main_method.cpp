@@ -25,19 +25,20 @@ constexpr const char* kRuntimeFinders[] = {"jdk/internal/misc/MethodFinder", "jd
 jint callInt(JNIEnv* env, jobject object, const char* name) {
   LocalRef cls(env, env->GetObjectClass(object));
   const jmethodID method = env->GetMethodID(cls.as<jclass>(), name, "()I");
-  return method ? env->CallIntMethod(object, method) : 0;
+  return succeeded(env, method) ? env->CallIntMethod(object, method) : 0;
 }
 
 bool callBoolean(JNIEnv* env, jobject object, const char* name) {
   LocalRef cls(env, env->GetObjectClass(object));
   const jmethodID method = env->GetMethodID(cls.as<jclass>(), name, "()Z");
-  return method && env->CallBooleanMethod(object, method);
+  return succeeded(env, method) && env->CallBooleanMethod(object, method);
 }
 
-// An empty Class[], or null with an exception pending.
+// A Class[] of no element or of one, or null with an exception pending.
 jobjectArray classArray(JNIEnv* env, jclass element) {
   LocalRef classClass(env, env->FindClass("java/lang/Class"));
-  return classClass.get() ? env->NewObjectArray(element ? 1 : 0, classClass.as<jclass>(), element) : nullptr;
+  return succeeded(env, classClass.get()) ? env->NewObjectArray(element ? 1 : 0, classClass.as<jclass>(), element)
+                                          : nullptr;
 }
 
 // The main method the runtime's launcher would call: its finder's answer
@@ -47,30 +48,33 @@ jobjectArray classArray(JNIEnv* env, jclass element) {
 jobject runtimeChoice(JNIEnv* env, jclass cls) {
   for (const char* name : kRuntimeFinders) {
     LocalRef finder(env, env->FindClass(name));
-    const jmethodID find = finder.get() ? env->GetStaticMethodID(finder.as<jclass>(), "findMainMethod",
-                                                                 "(Ljava/lang/Class;)Ljava/lang/reflect/Method;")
-                                        : nullptr;
-    if (find) return env->CallStaticObjectMethod(finder.as<jclass>(), find, cls);
+    const jmethodID find = succeeded(env, finder.get())
+                               ? env->GetStaticMethodID(finder.as<jclass>(), "findMainMethod",
+                                                        "(Ljava/lang/Class;)Ljava/lang/reflect/Method;")
+                               : nullptr;
+    if (succeeded(env, find)) return env->CallStaticObjectMethod(finder.as<jclass>(), find, cls);
     env->ExceptionClear();  // not this runtime's
   }
   LocalRef classClass(env, env->GetObjectClass(cls));
   const jmethodID getMethod = env->GetMethodID(classClass.as<jclass>(), "getMethod",
                                                "(Ljava/lang/String;[Ljava/lang/Class;)Ljava/lang/reflect/Method;");
-  LocalRef name(env, getMethod ? env->NewStringUTF("main") : nullptr);
-  LocalRef stringArray(env, name.get() ? env->FindClass("[Ljava/lang/String;") : nullptr);
-  LocalRef parameters(env, stringArray.get() ? classArray(env, stringArray.as<jclass>()) : nullptr);
-  return parameters.get() ? env->CallObjectMethod(cls, getMethod, name.get(), parameters.get()) : nullptr;
+  LocalRef name(env, succeeded(env, getMethod) ? env->NewStringUTF("main") : nullptr);
+  LocalRef stringArray(env, succeeded(env, name.get()) ? env->FindClass("[Ljava/lang/String;") : nullptr);
+  LocalRef parameters(env, succeeded(env, stringArray.get()) ? classArray(env, stringArray.as<jclass>()) : nullptr);
+  return succeeded(env, parameters.get()) ? env->CallObjectMethod(cls, getMethod, name.get(), parameters.get())
+                                          : nullptr;
 }
 
 bool returnsVoid(JNIEnv* env, jobject method) {
   LocalRef methodClass(env, env->GetObjectClass(method));
   const jmethodID getReturnType = env->GetMethodID(methodClass.as<jclass>(), "getReturnType", "()Ljava/lang/Class;");
-  LocalRef returned(env, getReturnType ? env->CallObjectMethod(method, getReturnType) : nullptr);
-  LocalRef voidClass(env, returned.get() ? env->FindClass("java/lang/Void") : nullptr);
-  const jfieldID type = voidClass.get() ? env->GetStaticFieldID(voidClass.as<jclass>(), "TYPE", "Ljava/lang/Class;")
-                                        : nullptr;
-  LocalRef voidType(env, type ? env->GetStaticObjectField(voidClass.as<jclass>(), type) : nullptr);
-  return voidType.get() && env->IsSameObject(returned.get(), voidType.get());
+  LocalRef returned(env, succeeded(env, getReturnType) ? env->CallObjectMethod(method, getReturnType) : nullptr);
+  LocalRef voidClass(env, succeeded(env, returned.get()) ? env->FindClass("java/lang/Void") : nullptr);
+  const jfieldID type = succeeded(env, voidClass.get())
+                            ? env->GetStaticFieldID(voidClass.as<jclass>(), "TYPE", "Ljava/lang/Class;")
+                            : nullptr;
+  LocalRef voidType(env, succeeded(env, type) ? env->GetStaticObjectField(voidClass.as<jclass>(), type) : nullptr);
+  return succeeded(env, voidType.get()) && env->IsSameObject(returned.get(), voidType.get());
 }
 
 // Whether the runtime's launcher calls a main other than the public static
@@ -81,8 +85,9 @@ bool newFormsAllowed(JNIEnv* env) {
   const int32_t feature = parseJavaVersion(version.c_str()).major;
   if (feature < 21 || feature >= 25) return feature >= 25;
   LocalRef preview(env, env->FindClass("jdk/internal/misc/PreviewFeatures"));
-  const jmethodID isEnabled = preview.get() ? env->GetStaticMethodID(preview.as<jclass>(), "isEnabled", "()Z") : nullptr;
-  const bool enabled = isEnabled && env->CallStaticBooleanMethod(preview.as<jclass>(), isEnabled);
+  const jmethodID isEnabled =
+      succeeded(env, preview.get()) ? env->GetStaticMethodID(preview.as<jclass>(), "isEnabled", "()Z") : nullptr;
+  const bool enabled = succeeded(env, isEnabled) && env->CallStaticBooleanMethod(preview.as<jclass>(), isEnabled);
   checkException(env, false);
   return enabled;
 }
@@ -91,14 +96,16 @@ bool newFormsAllowed(JNIEnv* env) {
 // no exception pending, for a class java refuses to make one of.
 jmethodID instanceConstructor(JNIEnv* env, jclass cls) {
   const jint modifiers = callInt(env, cls, "getModifiers");
-  const bool inner = callBoolean(env, cls, "isMemberClass") && !(modifiers & kStatic);
+  const bool inner = !env->ExceptionCheck() && callBoolean(env, cls, "isMemberClass") && !(modifiers & kStatic);
   if (checkException(env, false) || (modifiers & kAbstract) || inner) return nullptr;
   LocalRef classClass(env, env->GetObjectClass(cls));
   const jmethodID getDeclaredConstructor = env->GetMethodID(
       classClass.as<jclass>(), "getDeclaredConstructor", "([Ljava/lang/Class;)Ljava/lang/reflect/Constructor;");
-  LocalRef none(env, getDeclaredConstructor ? classArray(env, nullptr) : nullptr);
-  LocalRef constructor(env, none.get() ? env->CallObjectMethod(cls, getDeclaredConstructor, none.get()) : nullptr);
-  const bool callable = constructor.get() && !(callInt(env, constructor.get(), "getModifiers") & kPrivate);
+  LocalRef none(env, succeeded(env, getDeclaredConstructor) ? classArray(env, nullptr) : nullptr);
+  LocalRef constructor(
+      env, succeeded(env, none.get()) ? env->CallObjectMethod(cls, getDeclaredConstructor, none.get()) : nullptr);
+  const bool callable =
+      succeeded(env, constructor.get()) && !(callInt(env, constructor.get(), "getModifiers") & kPrivate);
   if (checkException(env, false) || !callable) return nullptr;
   return env->FromReflectedMethod(constructor.get());
 }
@@ -107,7 +114,7 @@ jmethodID instanceConstructor(JNIEnv* env, jclass cls) {
 
 MainLookup findMainMethod(JNIEnv* env, jclass cls, MainMethod& main) {
   LocalRef method(env, runtimeChoice(env, cls));
-  if (!method.get()) {
+  if (!succeeded(env, method.get())) {
     // What the search threw (a class that a method's parameters name is
     // missing) is the application's failure, as under java; "none" is not.
     if (!env->ExceptionCheck()) return MainLookup::Missing;
@@ -117,7 +124,7 @@ MainLookup findMainMethod(JNIEnv* env, jclass cls, MainMethod& main) {
   }
   const jint modifiers = callInt(env, method.get(), "getModifiers");
   main.isStatic = (modifiers & kStatic) != 0;
-  main.takesArguments = callInt(env, method.get(), "getParameterCount") == 1;
+  main.takesArguments = !env->ExceptionCheck() && callInt(env, method.get(), "getParameterCount") == 1;
   if (env->ExceptionCheck()) return MainLookup::Threw;
   if ((modifiers & kPrivate) || !returnsVoid(env, method.get())) {
     checkException(env, false);
@@ -134,7 +141,7 @@ MainLookup findMainMethod(JNIEnv* env, jclass cls, MainMethod& main) {
     return MainLookup::Missing;
   }
   main.id = env->FromReflectedMethod(method.get());
-  if (!main.id) return MainLookup::Threw;
+  if (!succeeded(env, main.id)) return MainLookup::Threw;
   trace(1, "main: %s main%s", main.isStatic ? "static" : "instance", main.takesArguments ? "(String[])" : "()");
   return MainLookup::Found;
 }

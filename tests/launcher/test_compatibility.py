@@ -110,6 +110,11 @@ class Compatibility(unittest.TestCase):
                            'DOS time: 2021-03-04 05:06:08 2021-03-04 05:06:08',
                            'extended time: 1600000001000 1600000001000']),
             ('loader-jars', ['jars: [app.jar, lib.jar, multi.jar, times.jar, web.jar]']),
+            # The chain java -cp has, and the runtime's compiler found through it (every runtime here is a JDK).
+            ('loader-chain', ['loaders up from the system loader: 2',
+                              f'its parent defines java.sql: {str(runtime.version >= 9).lower()}',
+                              "main class's loader is the system loader: true",
+                              'context loader is the system loader: true', 'system compiler found: true']),
             ('url-factory', ['resource: data', 'parsed from text: data', 'custom scheme: custom']),
             ('system-loader', ['system loader loads the application: true', 'system resource: data',
                                "service: the library's service",
@@ -136,8 +141,8 @@ class Compatibility(unittest.TestCase):
                           f'root: null {len(flat_entries)}',
                           'DOS time: 1980-01-01 00:00:00 1980-01-01 00:00:00',
                           f'extended time: {fixed_time} {fixed_time}'],
-            # No loader and no class-path element names a packaged jar.
-            'loader-jars': ['jars: []'],
+            # No loader and no class-path element names a packaged jar: the executable is the one element.
+            'loader-jars': [f'jars: [{packages["flat"].name}]'],
             # One jar holds both packages, sealed as the one manifest says.
             'sealing': ['compat.Intruder: loaded', 'compat.lib.Late: loaded'],
         }

@@ -52,11 +52,12 @@ class Launch(LaunchAssertions, unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         # The JVM leaves -Djava.class.path out of its input arguments; the
         # recording runtime library (test_runtime_statuses.py) sees its place.
+        # By main, the class path names the packaged jar in the executable's place.
         self.assertEqual(output_lines(result)[:-1], [
             'input -Xmx256m', 'input -Da=1', 'input -Db=2',
             f'input -Dqov.app.path={executable}', f'input -Dapplication.home={executable.parent}/',
             'input -Djava.protocol.handler.pkgs=com.morvelan', f'input -agentpath:{executable}',
-            f'java.class.path {executable}', f'qov.app.path {executable}',
+            f'java.class.path {executable}!/probe.jar', f'qov.app.path {executable}',
             f'application.home {executable.parent}/'])
         self.assertRegex(output_lines(result)[-1], r'^java\.vm\.version \d')
 
@@ -83,7 +84,7 @@ class Launch(LaunchAssertions, unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         lines = output_lines(result)
         self.assertEqual(lines[:4], ['input -Xss2m', 'input -Xmx256m', 'input -Da=side', 'input -Da=embedded'])
-        self.assertIn(f'java.class.path {executable}:/nowhere/first.jar:second', lines)
+        self.assertIn(f'java.class.path {executable}!/probe.jar:/nowhere/first.jar:second', lines)
 
     def test_arguments_arrive_unchanged(self):
         executable = package('arguments', 'probe.Args')

@@ -18,11 +18,16 @@ import java.util.jar.Manifest;
 
 /**
  * The class loader of a packaged application. It asks its parent first; what
- * the parent cannot find comes from the archive inside the running executable
+ * that cannot find comes from the archive inside the running executable
  * and from the jars nested in it, which natives of the launcher look up and
  * read: the launcher binds them to this class as the runtime prepares it, so
  * no native library is loaded. The launcher makes it the system class loader, so libraries that
  * load through that one see the application too.
+ *
+ * <p>As the system class loader it shows the chain java -cp has: its parent
+ * is the platform loader. The runtime's application class loader, which
+ * serves the support classes and the configured class path, is asked in the
+ * parent's place, but stays out of the chain that libraries walk.
  *
  * <p>It is a URLClassLoader whose URLs are the nested jars' roots, so
  * libraries that walk the loader chain for jars find them; lookups go
@@ -56,7 +61,10 @@ public class ToluvanClassLoader extends URLClassLoader {
   private CodeSource executableSource;
   private URL[] jarRoots;  // guarded by this
   private volatile boolean urlsAdded;
-  private volatile Boolean parentServesExecutable;
+  private volatile Boolean firstServesExecutable;
+  // The loader asked before the package: the parent, or the runtime's
+  // application class loader when this is the system class loader.
+  private final ClassLoader first;
   // The packages defined so far, by name: the number (an Integer) of the
   // archive that sealed one; for one not sealed, the archives whose manifests
   // were found not to seal it (a BitSet), so each archive's manifest is asked
@@ -68,11 +76,80 @@ public class ToluvanClassLoader extends URLClassLoader {
 
   public ToluvanClassLoader() {
     super(new URL[0]);
+    first = getParent();
   }
 
-  /** The form the runtime asks for when the loader is the system class loader. */
-  public ToluvanClassLoader(ClassLoader parent) {
-    super(new URL[0], parent);
+  /**
+   * The form the runtime asks for when the loader is the system class
+   * loader: classPath, the runtime's application class loader, is asked
+   * first, and its parent is this loader's. java.class.path then names what
+   * classPath serves besides the executable, the configured class path.
+   */
+  public ToluvanClassLoader(ClassLoader classPath) {
+    super(new URL[0], classPath.getParent());
+    first = classPath;
+  }
+
+  // Called by the launcher once the runtime has made this loader its system
+  // class loader: java.class.path then names the packaged jars, each as the
+  // executable's path, "!/" and the jar's name (/opt/app/app!/libs/util.jar),
+  // in search order, followed by the configured class path; the executable
+  // itself is no element, so class-path scanners count each jar once.
+  private void publishClassPath() {
+    String executable = JarHandler.executablePath();
+    StringBuffer classPath = new StringBuffer();
+    int count = archiveCount();
+    for (int archive = 1; archive < count; archive++) {
+      String path = archivePath(archive);
+      if (path != null) {
+        classPath.append(classPath.length() == 0 ? "" : File.pathSeparator).append(executable).append("!/")
+            .append(path.replace("!", "!/"));
+      }
+    }
+    String configured = System.getProperty("java.class.path", "");
+    for (int start = 0, end; start < configured.length(); start = end + 1) {
+      end = configured.indexOf(File.pathSeparatorChar, start);
+      end = end < 0 ? configured.length() : end;
+      String entry = configured.substring(start, end);
+      if (!entry.equals(executable)) {
+        classPath.append(classPath.length() == 0 ? "" : File.pathSeparator).append(entry);
+      }
+    }
+    System.setProperty("java.class.path", classPath.toString());
+  }
+
+  // As ClassLoader loads, with first in the parent's place.
+  protected Class loadClass(String name, boolean resolve) throws ClassNotFoundException {
+    synchronized (getClassLoadingLock(name)) {
+      Class found = findLoadedClass(name);
+      if (found == null) {
+        try {
+          found = first.loadClass(name);
+        } catch (ClassNotFoundException notThere) {
+          found = findClass(name);
+        }
+      }
+      if (resolve) {
+        resolveClass(found);
+      }
+      return found;
+    }
+  }
+
+  public URL getResource(String name) {
+    URL url = first.getResource(name);
+    return url != null ? url : findResource(name);
+  }
+
+  public Enumeration getResources(String name) throws IOException {
+    Vector urls = new Vector();
+    for (Enumeration e = first.getResources(name); e.hasMoreElements();) {
+      urls.addElement(e.nextElement());
+    }
+    for (Enumeration e = findResources(name); e.hasMoreElements();) {
+      urls.addElement(e.nextElement());
+    }
+    return urls.elements();
   }
 
   protected Class findClass(String name) throws ClassNotFoundException {
@@ -108,8 +185,8 @@ public class ToluvanClassLoader extends URLClassLoader {
     long[] locations = locateAll(name);
     Vector urls = new Vector(locations.length);
     for (int i = 0; i < locations.length; i++) {
-      if ((locations[i] >>> 32) == 0 && parentServesExecutable()) {
-        continue;  // the parent lists it, under the same URL
+      if ((locations[i] >>> 32) == 0 && firstServesExecutable()) {
+        continue;  // the loader asked first lists it, under the same URL
       }
       URL url = urlOf(name, locations[i]);
       if (url != null) {
@@ -124,15 +201,14 @@ public class ToluvanClassLoader extends URLClassLoader {
     return urls.elements();
   }
 
-  // Whether the parent has the executable on its class path, and so
-  // answers for the entries of the executable's own archive.
-  private boolean parentServesExecutable() {
-    if (parentServesExecutable == null) {
-      ClassLoader parent = getParent();
-      parentServesExecutable = Boolean.valueOf(
-          parent != null && parent.getResource("com/morvelan/qov/ToluvanClassLoader.class") != null);
+  // Whether the loader asked first has the executable on its class path,
+  // and so answers for the entries of the executable's own archive.
+  private boolean firstServesExecutable() {
+    if (firstServesExecutable == null) {
+      firstServesExecutable = Boolean.valueOf(
+          first != null && first.getResource("com/morvelan/qov/ToluvanClassLoader.class") != null);
     }
-    return parentServesExecutable.booleanValue();
+    return firstServesExecutable.booleanValue();
   }
 
   // As ClassLoader reads a resource: URLClassLoader's own way would open the

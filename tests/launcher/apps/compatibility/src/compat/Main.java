@@ -39,6 +39,7 @@ public class Main {
       case "directories": directories(); break;
       case "jar-files": jarFiles(); break;
       case "loader-jars": loaderJars(); break;
+      case "loader-chain": loaderChain(); break;
       case "url-factory": urlFactory(); break;
       case "system-loader": systemLoader(); break;
       case "sealing": sealing(); break;
@@ -149,22 +150,40 @@ public class Main {
         + extended.getJarFile().getEntry("times/extended.txt").getTime());
   }
 
-  // The jars a container finds: those of the URL class loaders in the chain,
-  // then those of the class path.
+  // The jars a container or a class-path scanner finds: those of the URL
+  // class loaders in the chain, then those of the class path, by name.
   static void loaderJars() throws Exception {
+    String runtime = new File(System.getProperty("java.home")).toURI().getPath();
     Set<String> jars = new TreeSet<>();
     for (ClassLoader loader = ClassLoader.getSystemClassLoader(); loader != null; loader = loader.getParent()) {
       if (loader instanceof URLClassLoader) {
         for (URL url : ((URLClassLoader) loader).getURLs()) {
-          jars.add(url.getPath().replaceAll("!/$", "").replaceAll(".*/", ""));
+          if (!url.getPath().contains(runtime)) {  // not the runtime's own (Java 8's extensions)
+            jars.add(url.getPath().replaceAll("!/$", "").replaceAll(".*/", ""));
+          }
         }
       }
     }
     for (String path : System.getProperty("java.class.path").split(File.pathSeparator)) {
-      jars.add(new File(path).getName());
+      if (!path.isEmpty()) {
+        jars.add(new File(path).getName());
+      }
     }
-    jars.removeIf(name -> !name.matches("(app|lib|multi|web|times)\\.jar"));  // not the runtime's own
     print("jars", jars);
+  }
+
+  // The loaders an application meets walking up from its own.
+  static void loaderChain() throws Exception {
+    ClassLoader system = ClassLoader.getSystemClassLoader();
+    int loaders = 0;
+    for (ClassLoader loader = system; loader != null; loader = loader.getParent()) {
+      loaders++;
+    }
+    print("loaders up from the system loader", loaders);
+    print("its parent defines java.sql", system.getParent() == java.sql.Driver.class.getClassLoader());
+    print("main class's loader is the system loader", Main.class.getClassLoader() == system);
+    print("context loader is the system loader", Thread.currentThread().getContextClassLoader() == system);
+    print("system compiler found", javax.tools.ToolProvider.getSystemJavaCompiler() != null);
   }
 
   // An application's own factory of stream handlers, making one for a scheme of its own.
