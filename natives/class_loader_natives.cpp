@@ -4,6 +4,7 @@
 // to the executable, which the launcher opened.
 #include "natives/class_loader_natives.h"
 
+#include <algorithm>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -115,6 +116,33 @@ jbyteArray JNICALL read(JNIEnv* env, jclass, jlong location) {
   return bytes;
 }
 
+jint JNICALL readAt(JNIEnv* env, jclass, jlong location, jlong position, jbyteArray buffer, jint offset,
+                   jint length) {
+  Location where;
+  if (!locationOf(location, where)) {
+    throwNew(env, "java/io/FileNotFoundException", "no entry at location " + std::to_string(location));
+    return -1;
+  }
+  const uint8_t* bytes = nullptr;
+  std::string failure;
+  if (!servedPackage().bytesInPlace(where, bytes, failure)) {
+    throwNew(env, "java/io/IOException", std::string("cannot read ") + servedPackage().pathOf(where).c_str() + ": " +
+                                             failure);
+    return -1;
+  }
+  if (!bytes) return -2;  // compressed: read whole
+  if (!buffer) {
+    throwNew(env, "java/lang/NullPointerException", "no buffer");
+    return -1;
+  }
+  const jlong size = jlong(servedPackage().size(where));
+  if (position < 0 || position >= size) return -1;
+  const jint count = jint(std::min<jlong>(length, size - position));
+  // Out of the array's bounds the runtime throws, and nothing is copied.
+  env->SetByteArrayRegion(buffer, offset, count, reinterpret_cast<const jbyte*>(bytes + position));
+  return env->ExceptionCheck() ? -1 : count;
+}
+
 jlong JNICALL size(JNIEnv*, jclass, jlong location) {
   Location where;
   return locationOf(location, where) ? jlong(servedPackage().size(where)) : -1;
@@ -184,9 +212,10 @@ JNINativeMethod loaderNative(const char* name, const char* descriptor, Defined* 
 
 const JNINativeMethod kLoaderNatives[] = {
     QOV_LOADER_NATIVE(locate),        QOV_LOADER_NATIVE(locateAll),    QOV_LOADER_NATIVE(read),
-    QOV_LOADER_NATIVE(size),          QOV_LOADER_NATIVE(pathOf),       QOV_LOADER_NATIVE(manifestBytes),
-    QOV_LOADER_NATIVE(archiveNumber), QOV_LOADER_NATIVE(archiveCount), QOV_LOADER_NATIVE(archivePath),
-    QOV_LOADER_NATIVE(entriesOf),     QOV_LOADER_NATIVE(factsOf),      QOV_LOADER_NATIVE(extraOf),
+    QOV_LOADER_NATIVE(readAt),        QOV_LOADER_NATIVE(size),         QOV_LOADER_NATIVE(pathOf),
+    QOV_LOADER_NATIVE(manifestBytes), QOV_LOADER_NATIVE(archiveNumber), QOV_LOADER_NATIVE(archiveCount),
+    QOV_LOADER_NATIVE(archivePath),   QOV_LOADER_NATIVE(entriesOf),    QOV_LOADER_NATIVE(factsOf),
+    QOV_LOADER_NATIVE(extraOf),
 };
 static_assert(std::size(kLoaderNatives) == loader_signature::kCount, "every native the class declares is bound");
 #undef QOV_LOADER_NATIVE

@@ -77,7 +77,11 @@ public class SupportClassesRun {
         "a relative URL stays in the folder");
     check(new URL(url, "/top.txt").toString().equals("qov:/libs/greeting.jar!/top.txt"),
         "an absolute path stays in the jar");
+    // A jar URL of a nested jar names it by a nested: URL, whose handler the
+    // runtime finds by the prefix the launcher names (here, for this call only).
+    System.setProperty("java.protocol.handler.pkgs", "com.morvelan");
     URLConnection connection = url.openConnection();
+    System.clearProperty("java.protocol.handler.pkgs");
     check(connection.getClass().getName().equals("com.morvelan.qov.NestedJarConnection"), "the connection class");
     expectUnboundNative(connection::connect, "connect");
     expectUnboundNative(connection::getInputStream, "getInputStream");

@@ -35,6 +35,8 @@ CLASSES = {
         ('entriesOf', '(I)[J'): (NATIVE_STATIC, None),
         ('factsOf', '(J)[J'): (NATIVE_STATIC, None),
         ('extraOf', '(J)[B'): (NATIVE_STATIC, None),
+        ('readAt', '(JJ[BII)I'): (NATIVE_STATIC, None),
+        ('publishClassPath', '()V'): (0x2, None),  # the launcher calls it
         ('<clinit>', '()V'): (0x8, None),
     }),
     # The runtime makes both handlers by name, through a public constructor.
@@ -60,6 +62,23 @@ CLASSES = {
         ('getInputStream', '()Ljava/io/InputStream;'): (PUBLIC, None),
         ('getLastModified', '()J'): (PUBLIC, None),
     }),
+    'com/morvelan/qov/NestedHandler': (0x21, 'java/net/URLStreamHandler', {
+        ('<init>', '()V'): (PUBLIC, None),
+        URL_CONNECTION: (PROTECTED, None),
+    }),
+    'com/morvelan/nested/Handler': (0x21, 'com/morvelan/qov/NestedHandler', {
+        ('<init>', '()V'): (PUBLIC, None),
+    }),
+    # The runtime lists the provider as a service: a public class it makes through a public constructor.
+    'com/morvelan/qov/NestedFileSystemProvider': (0x31, 'java/nio/file/spi/FileSystemProvider', {
+        ('<init>', '()V'): (PUBLIC, None),
+        ('getScheme', '()Ljava/lang/String;'): (PUBLIC, None),
+    }),
+    'com/morvelan/qov/NestedFileSystem': (0x30, 'java/nio/file/FileSystem', {}),
+    'com/morvelan/qov/NestedPath': (0x30, 'java/lang/Object', {}),
+    'com/morvelan/qov/NestedArchiveConnection': (0x30, 'java/net/URLConnection', {}),
+    'com/morvelan/qov/NestedArchiveChannel': (0x30, 'java/lang/Object', {}),
+    'com/morvelan/qov/NestedArchiveAttributes': (0x30, 'java/lang/Object', {}),
     'com/morvelan/qov/NestedJarFile': (0x30, 'java/util/jar/JarFile', {
         ('getName', '()Ljava/lang/String;'): (PUBLIC, None),
         ('getEntry', '(Ljava/lang/String;)Ljava/util/zip/ZipEntry;'): (PUBLIC, None),
@@ -72,6 +91,11 @@ CLASSES = {
         ('close', '()V'): (PUBLIC, None),
     }),
 }
+# The interfaces a class implements, where it implements any.
+INTERFACES = {'com/morvelan/qov/NestedPath': 'java/nio/file/Path',
+              'com/morvelan/qov/NestedArchiveChannel': 'java/nio/channels/SeekableByteChannel',
+              'com/morvelan/qov/NestedArchiveAttributes': 'java/nio/file/attribute/BasicFileAttributes,'
+                                                         'java/nio/file/attribute/BasicFileAttributeView'}
 FORBIDDEN = ['SourceFile', 'LineNumberTable', 'LocalVariableTable', 'StackMapTable', 'EnclosingMethod',
              'Signature', 'NestHost', 'NestMembers', 'Deprecated', 'RuntimeVisible']
 
@@ -106,7 +130,12 @@ def check(javap, path, name):
     expect(f'{name} version', re.findall(r'(?:minor|major) version: (\d+)', text), ['0', '46'])
     expect(f'{name} flags', re.search(r'^  flags: \((0x\w+)\)', text, re.M).group(1), f'0x{flags:04x}')
     expect(f'{name} superclass', re.search(r'super_class: #\d+\s+// (\S+)', text).group(1), superclass)
-    expect(f'{name} interfaces', re.search(r'interfaces: (\d+)', text).group(1), '0')
+    interfaces = INTERFACES.get(name, '')
+    expect(f'{name} interfaces', re.search(r'interfaces: (\d+)', text).group(1),
+           str(len(interfaces.split(',')) if interfaces else 0))
+    if interfaces:
+        declared = re.search(r'^\S.* implements (.+?)(?: \{)?$', text, re.M)
+        expect(f'{name} implements', declared and declared.group(1).replace('.', '/'), interfaces)
     for word in FORBIDDEN:
         if word in text:
             failures.append(f'{name} has {word}')

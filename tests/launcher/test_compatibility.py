@@ -101,6 +101,9 @@ class Compatibility(unittest.TestCase):
                               ['class: base', 'resource: base']),
             ('directories', ['static: true', 'static/: true', 'static/index.html: <p>index</p>',
                              'index relative to the folder: <p>index</p>', 'no such folder: null']),
+            ('file-systems', ['exists: true true', 'walked: [index.html, static]', 'listed: [index.html]',
+                              'index: <p>index</p>', 'missing: false', "path's URI opens: true",
+                              'jar read from the cut URL: [static/, static/index.html]']),
             ('jar-files', ['entry name: compat/lib/Lib.class',
                            f'jar entry: compat/lib/Lib.class {len(lib)} {zlib.crc32(lib):x}',
                            'jar file URL ends: lib.jar',
@@ -141,13 +144,19 @@ class Compatibility(unittest.TestCase):
                           f'root: null {len(flat_entries)}',
                           'DOS time: 1980-01-01 00:00:00 1980-01-01 00:00:00',
                           f'extended time: {fixed_time} {fixed_time}'],
+            # The executable is the jar a URL cut at its last "!/" names; a stream reader finds no entry at its start.
+            'file-systems': [*dict(cases)['file-systems'][:-1], 'jar read from the cut URL: []'],
             # No loader and no class-path element names a packaged jar: the executable is the one element.
             'loader-jars': [f'jars: [{packages["flat"].name}]'],
             # One jar holds both packages, sealed as the one manifest says.
             'sealing': ['compat.Intruder: loaded', 'compat.lib.Late: loaded'],
         }
+        # Java 8's zip file system reads no archive with bytes before it, as a flat package's executable has.
+        left_out = {('flat', 'file-systems')} if runtime.version < 9 else set()
         for layout in packages:
             for what, lines in cases:
+                if (layout, what) in left_out:
+                    continue
                 with self.subTest(layout=layout, what=what):
                     packaged, java = self.both(what, layout, what)
                     details = f'\npackaged stderr: {packaged.stderr.decode(errors="replace")}'

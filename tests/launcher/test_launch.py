@@ -140,7 +140,7 @@ class Launch(LaunchAssertions, unittest.TestCase):
         cases = [
             ('versions read and compared', 'probe.Ending', ['--minjre', '1.6', '--min-java', '11'], ['return'], '1', [
                 'qov: mainclass "probe.Ending" from the embedded configuration',
-                re.compile(r'qov: archive .*/app\.bin: entries 7 read in [\d.]+ ms, nested archives 1 .*'),
+                re.compile(r'qov: archive .*/app\.bin: entries \d+ read in [\d.]+ ms, nested archives 1 .*'),
                 re.compile(r'qov: runtime s: .*/libjvm\.so: found'), re.compile(r'qov: runtime .*: loaded'),
                 'qov: VM option -Xmx64m', 'qov: virtual machine created',
                 re.compile(r'qov: java\.vm\.version "[^"]+" read as \d+\.\d+, minjre 1\.6: enough'),

@@ -90,23 +90,24 @@ class SingleFile(LaunchAssertions, unittest.TestCase):
 
     def test_resources(self):
         self.check('resources', [
-            f'blob: jar:file:{app}!/libs/util.jar!/data/blob.bin',
+            f'blob: jar:nested:{app}/!libs/util.jar!/data/blob.bin',
             f'blob read twice: {digest(BLOB)}, {digest(BLOB)}',
             f'properties: jar:file:{app}!/config/app.properties',
             f'properties read twice: {digest(PROPERTIES)}, {digest(PROPERTIES)}',
             f'main jar resource: jar:file:{app}!/main.jar!/app/main.txt',
             'missing resource: null',
             # The top-level entry is the parent's to list, once.
-            f'found: jar:file:{app}!/libs/more.jar!/shared/list.txt more',
-            f'found: jar:file:{app}!/libs/util.jar!/shared/list.txt util',
+            f'found: jar:nested:{app}/!libs/more.jar!/shared/list.txt more',
+            f'found: jar:nested:{app}/!libs/util.jar!/shared/list.txt util',
             'found nowhere: 0',
             f'listed: jar:file:{app}!/shared/list.txt top',
-            f'listed: jar:file:{app}!/libs/more.jar!/shared/list.txt more',
-            f'listed: jar:file:{app}!/libs/util.jar!/shared/list.txt util',
+            f'listed: jar:nested:{app}/!libs/more.jar!/shared/list.txt more',
+            f'listed: jar:nested:{app}/!libs/util.jar!/shared/list.txt util',
             f'by hand QOV:config/app.properties: {digest(PROPERTIES)}',
             f'by hand qov:libs/util.jar!data/blob.bin: {digest(BLOB)}',
             f'by hand qov:libs\\util.jar!data\\blob.bin: {digest(BLOB)}',  # as URLs were written before
             'by hand qov:no/such/entry: java.io.FileNotFoundException',
+            f'earlier jar form: {digest(BLOB)}',
         ])
 
     def test_service_from_a_library_jar(self):

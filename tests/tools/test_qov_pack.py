@@ -29,6 +29,8 @@ from windows_image import COMMON_CONTROLS, WINDOWS_7_TO_11, archive_start, check
 
 QOV_PACK, JAR, CLASS_DIR, APP_JAR, LIB_JAR, LAUNCHER, JAVAC, JAVA, CLASS_NAMES = sys.argv[1:10]
 SUPPORT_CLASSES = [f'{name}.class' for name in CLASS_NAMES.split(';')]  # in the order the build lists them
+# What a package holds of the launcher's own: the support classes, then the file that lists their service.
+SUPPORT_ENTRIES = [*SUPPORT_CLASSES, 'META-INF/services/java.nio.file.spi.FileSystemProvider']
 MAIN_CLASS = 'com.example.hello.Main'
 # A stand-in launcher image holding ZIP signatures of its own, even an end
 # record: readers must go by the archive's last end record and its offsets.
@@ -140,16 +142,15 @@ class Packaging(PackageTest):
                 self.assertEqual(start, len(IMAGE))
                 self.assertEqual(comment, configuration)
                 names = [e['name'] for e in entries]
-                self.assertEqual(names, ['hello.jar', *SUPPORT_CLASSES, *libraries])
+                self.assertEqual(names, ['hello.jar', *SUPPORT_ENTRIES, *libraries])
                 for e in entries:
                     self.assertEqual((e['made_by'], e['needed'], e['flags'], e['extra'], e['comment'],
                                       e['attributes']), (20, 20, 0, 0, 0, (0, 0, 0)), e['name'])
                     self.assertEqual(e['method'], jar_method if e['name'].endswith('.jar') else 8, e['name'])
                 self.assertEqual(entries[0]['content'], Path(APP_JAR).read_bytes())
-                after_classes = 1 + len(SUPPORT_CLASSES)
-                self.assertEqual({e['name']: e['content'] for e in entries[1:after_classes]}, classes)
+                self.assertEqual({e['name']: e['content'] for e in entries[1:1 + len(SUPPORT_CLASSES)]}, classes)
                 if libraries:
-                    self.assertEqual(entries[after_classes]['content'], Path(LIB_JAR).read_bytes())
+                    self.assertEqual(entries[1 + len(SUPPORT_ENTRIES)]['content'], Path(LIB_JAR).read_bytes())
 
                 # The JDK's reader and Python's accept the leading image alike.
                 listed = subprocess.run([JAR, 'tf', package], capture_output=True, text=True, check=True).stdout
@@ -191,7 +192,7 @@ class Packaging(PackageTest):
         self.assertEqual([l.strip() for l in configuration[1:]],
                          ['mainclass com.example.hello.Main', 'minjre 1.6', 'option -Xmx64m'])
         entries = [l.split()[1] for l in lines[len(configuration) + 1:]]
-        self.assertEqual(entries, ['hello.jar', *SUPPORT_CLASSES, 'libs/greeting.jar'])
+        self.assertEqual(entries, ['hello.jar', *SUPPORT_ENTRIES, 'libs/greeting.jar'])
         self.assertEqual(run('--list', APP_JAR).returncode, 0)
         not_a_package = self.dir / 'notes.txt'
         not_a_package.write_text('no archive here')
@@ -209,9 +210,9 @@ class Packaging(PackageTest):
                 self.assertEqual((result.returncode, result.stderr), (0, ''))
                 _, entries, comment = read_archive(package.read_bytes())
                 entry = f'com/morvelan/qov/splash.{extension}'
-                self.assertEqual([e['name'] for e in entries], ['hello.jar', *SUPPORT_CLASSES, entry,
+                self.assertEqual([e['name'] for e in entries], ['hello.jar', *SUPPORT_ENTRIES, entry,
                                                                  'libs/greeting.jar'])
-                splash = entries[1 + len(SUPPORT_CLASSES)]
+                splash = entries[1 + len(SUPPORT_ENTRIES)]
                 self.assertEqual((splash['method'], splash['content']), (0, image.read_bytes()))
                 self.assertEqual(comment, f'mainclass {MAIN_CLASS}\r\noption -Xmx64m\r\nsplash {entry}\r\n'.encode())
                 listing = run('--list', package).stdout.splitlines()
@@ -791,7 +792,7 @@ class BundledRuntime(PackageTest):
         manifest = zipfile.ZipFile(package).read('qov-runtime.manifest')
         self.assertFalse([line for line in listing if 'qov-runtime' in line], listing)
         entries = listing[listing.index(next(l for l in listing if l.startswith('entries'))) + 1:]
-        self.assertEqual([line.split()[-1] for line in entries[:-1]], ['hello.jar', *SUPPORT_CLASSES,
+        self.assertEqual([line.split()[-1] for line in entries[:-1]], ['hello.jar', *SUPPORT_ENTRIES,
                                                                       'libs/greeting.jar'])
         self.assertEqual(entries[-1], f'  bundled runtime: {len(files)} files, 1.2 MB '
                                       f'(digest {hashlib.sha256(manifest).hexdigest()[:16]}...)')

@@ -12,14 +12,20 @@ import java.net.URLConnection;
 import java.net.URLStreamHandler;
 
 /**
- * The stream handler of "jar" URLs in a packaged application. Entries of the
- * package have URLs in the form libraries know for jars inside jars: the
- * executable's file: URL, then the names of the nested archives that hold
- * the entry, each followed by "!/", then the entry's name:
- * jar:file:/opt/app/app!/libs/util.jar!/org/example/app.properties. Those
- * are served from the executable, in place; every other jar URL (a jar on
- * disk) goes to the runtime's own handler, so it behaves as without the
- * package. Characters outside the URI path set are %-escaped as UTF-8.
+ * The stream handler of "jar" URLs in a packaged application. An entry of
+ * the executable's own archive has the URL a jar on disk would give it, the
+ * executable's file: URL for the jar:
+ * jar:file:/opt/app/app!/config/app.properties. An entry of a nested jar
+ * has the nested: URL of that jar (see NestedArchiveConnection) before its
+ * "!/": jar:nested:/opt/app/app/!libs/util.jar!/org/example/app.properties,
+ * so that the part before the first "!/" always names the archive that
+ * holds the entry, as the runtime's zip file system and libraries that cut
+ * a URL at its first or last "!/" expect. Both are served from the
+ * executable, in place, as is the form earlier versions wrote for nested
+ * jars (jar:file:/opt/app/app!/libs/util.jar!/org/...); every other jar URL
+ * (a jar on disk) goes to the runtime's own handler, so it behaves as
+ * without the package. Characters outside the URI path set are %-escaped
+ * as UTF-8.
  *
  * <p>The launcher names the package's prefix in java.protocol.handler.pkgs,
  * so the runtime makes com.morvelan.jar.Handler, this class, for any "jar"
@@ -32,6 +38,8 @@ public class JarHandler extends URLStreamHandler {
   private static final char[] HEX = "0123456789ABCDEF".toCharArray();
   // "file:/opt/app/app": the executable's URL, inside every URL of the package.
   private static final String EXECUTABLE = fileUrlOf(executablePath());
+  // "nested:/opt/app/app/!": what the names of a nested archive follow in its URL.
+  private static final String NESTED = "nested:" + EXECUTABLE.substring("file:".length()) + "/!";
   // The handler that the loader's URLs carry.
   static final JarHandler SHARED = new JarHandler();
 
@@ -48,13 +56,72 @@ public class JarHandler extends URLStreamHandler {
     super();
   }
 
-  /** The URL of the package entry at path ("libs/util.jar!org/example/app.properties"). */
+  /**
+   * The URL of the package entry at path, nested archives' names and the
+   * entry's name joined by "!" ("libs/util.jar!org/example/app.properties";
+   * "libs/util.jar!" for a nested jar's root).
+   */
   static URL urlOf(String path) {
+    int bang = path.lastIndexOf('!');
+    return urlOf(bang < 0 ? "" : path.substring(0, bang), path.substring(bang + 1));
+  }
+
+  /**
+   * The URL of the entry named entry ("" for the root) of the archive that
+   * archives names ("" for the executable's own). The application's own jar,
+   * at the top of the package, is named inside the executable's URL, as the
+   * executable stands for it (programs that find their home from their own
+   * class's jar:file: URL find the executable); library jars by their nested:
+   * URLs.
+   */
+  static URL urlOf(String archives, String entry) {
+    String archive;
+    if (isLibrary(archives)) {
+      archive = nestedUrlText(archives);
+    } else {
+      archive = archives.length() == 0 ? EXECUTABLE : EXECUTABLE + "!/" + escape(archives, "%21");
+    }
     try {
-      return new URL("jar", "", -1, EXECUTABLE + "!/" + escape(path, true), SHARED);
+      return new URL("jar", "", -1, archive + "!/" + escape(entry, "%21"), SHARED);
     } catch (MalformedURLException unexpected) {
       return null;
     }
+  }
+
+  /** Whether archives names a library jar: one below the package's top, or nested in another jar. */
+  static boolean isLibrary(String archives) {
+    return archives.indexOf('/') >= 0 || archives.indexOf('!') >= 0;
+  }
+
+  /**
+   * The URL of the archive that archives names itself, which reads as its
+   * bytes: the executable's file: URL for its own, the application's jar as
+   * an entry of the executable's, a library jar's nested: URL.
+   */
+  static URL archiveUrlOf(String archives) {
+    if (archives.length() == 0) {
+      return ToluvanClassLoader.executableUrl();
+    }
+    return isLibrary(archives) ? NestedHandler.urlOf(archives) : urlOf("", archives);
+  }
+
+  /** The nested: URL text of the nested archive that archives names ("libs/util.jar", "a.jar!b.jar"). */
+  static String nestedUrlText(String archives) {
+    return NESTED + escape(archives, "!");
+  }
+
+  /**
+   * The nested archives' names ("libs/util.jar", "a.jar!b.jar") that a
+   * nested: URL text names in this package; null for one that names
+   * another file, or no archive.
+   */
+  static String archivesOf(String nested) throws IOException {
+    int split = nested.indexOf("/!");
+    if (!nested.regionMatches(true, 0, "nested:", 0, 7) || split < 0 || split + 2 == nested.length()
+        || !isExecutable("file:" + nested.substring(7, split))) {
+      return null;
+    }
+    return decode(nested.substring(split + 2));
   }
 
   // A Windows path gets a '/' before its drive; a UNC path keeps its "//"
@@ -62,7 +129,7 @@ public class JarHandler extends URLStreamHandler {
   private static String fileUrlOf(String executable) {
     String path = executable == null ? "" : new File(executable).getAbsolutePath().replace(File.separatorChar, '/');
     String root = path.startsWith("//") ? "//" : path.startsWith("/") ? "" : "/";
-    return "file:" + root + escape(path, false);
+    return "file:" + root + escape(path, "%21");
   }
 
   protected URLConnection openConnection(URL url) throws IOException {
@@ -85,10 +152,16 @@ public class JarHandler extends URLStreamHandler {
   static String packagePathOf(URL url) throws IOException {
     String file = url.getPath();
     int bang = file.indexOf("!/");
-    if (bang < 0 || !isExecutable(file.substring(0, bang))) {
+    if (bang < 0) {
       return null;
     }
-    return bangPath(decode(file.substring(bang + 2)));
+    String archive = file.substring(0, bang);
+    String archives = archivesOf(archive);
+    String entry = bangPath(decode(file.substring(bang + 2)));
+    if (archives != null) {
+      return archives + "!" + entry;
+    }
+    return isExecutable(archive) ? entry : null;
   }
 
   /** A decoded path of a URL in the natives' form: "!" instead of each "!/". */
@@ -256,17 +329,17 @@ public class JarHandler extends URLStreamHandler {
   }
 
   /**
-   * A path's text in a URL: UTF-8, %-escaped outside the URI path set. A '!'
-   * ends an archive's name ("!/") when it separates names, else it is escaped
-   * so that no "!/" appears where no archive ends.
+   * A path's text in a URL: UTF-8, %-escaped outside the URI path set; a '!'
+   * becomes bang: itself where it separates archives' names, else "%21", so
+   * that no "!" appears where no archive ends.
    */
-  private static String escape(String path, boolean bangsSeparate) {
+  private static String escape(String path, String bang) {
     byte[] bytes = utf8(path);
     StringBuffer text = new StringBuffer(bytes.length + 16);
     for (int i = 0; i < bytes.length; i++) {
       int b = bytes[i] & 0xff;
-      if (b == '!' && bangsSeparate) {
-        text.append("!/");
+      if (b == '!') {
+        text.append(bang);
       } else if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || KEPT.indexOf(b) >= 0) {
         text.append((char) b);
       } else {

@@ -55,12 +55,9 @@ final class NestedJarConnection extends JarURLConnection {
     return entryName;
   }
 
-  /** The URL of the archive that holds the entry: the executable's file: URL, or a jar URL for a nested jar. */
+  /** The URL of the archive that holds the entry, which reads as its bytes (see JarHandler.archiveUrlOf). */
   public URL getJarFileURL() {
-    if (archivePath.length() == 0) {
-      return ToluvanClassLoader.executableUrl();
-    }
-    return JarHandler.urlOf(archivePath);
+    return JarHandler.archiveUrlOf(archivePath);
   }
 
   public JarFile getJarFile() throws IOException {
@@ -76,8 +73,14 @@ final class NestedJarConnection extends JarURLConnection {
     return entryName == null ? null : NestedJarFile.entryAt(entryName, location);
   }
 
+  // The root of a nested jar reads as that jar's bytes, as its own jar file
+  // URL does: containers that turn the root into a URL of an entry in an
+  // outer archive read the jar so.
   public InputStream getInputStream() throws IOException {
     connect();
+    if (entryName == null && archivePath.length() > 0) {
+      return getJarFileURL().openStream();
+    }
     if (entryName == null) {
       throw new IOException("no entry name specified");
     }

@@ -266,7 +266,8 @@ public class ToluvanClassLoader extends URLClassLoader {
     if (path.endsWith("/") && !name.endsWith("/")) {
       path = path.substring(0, path.length() - 1);
     }
-    return JarHandler.urlOf(path);
+    String archives = (location >>> 32) == 0 ? "" : archivePath((int) (location >>> 32));
+    return archives == null ? null : JarHandler.urlOf(archives, path.substring(archives.length() == 0 ? 0 : archives.length() + 1));
   }
 
   // Defines the package of a class before its first class, with the
@@ -375,7 +376,7 @@ public class ToluvanClassLoader extends URLClassLoader {
     }
     if (domains[archive] == null) {
       String path = archivePath(archive);
-      boolean library = path != null && (path.indexOf('/') >= 0 || path.indexOf('!') >= 0);
+      boolean library = path != null && JarHandler.isLibrary(path);
       CodeSource source;
       if (library && isAgent(manifestOf(archive))) {
         source = new CodeSource(JarHandler.urlOf(path + "!"), (Certificate[]) null);
@@ -426,6 +427,13 @@ public class ToluvanClassLoader extends URLClassLoader {
 
   /** The entry's bytes; an IOException naming the entry when they cannot be read whole. */
   static native byte[] read(long location) throws IOException;
+
+  /**
+   * Up to length bytes of the entry from position on into buffer at offset,
+   * read where they lie in the executable: how many, -1 at the entry's end,
+   * -2 for an entry that is compressed (read it whole instead).
+   */
+  static native int readAt(long location, long position, byte[] buffer, int offset, int length) throws IOException;
 
   /** The entry's size in bytes, or -1 for no entry. */
   static native long size(long location);

@@ -5,12 +5,20 @@ import java.io.ByteArrayOutputStream;
 import java.io.File;
 import java.io.InputStream;
 import java.net.JarURLConnection;
+import java.net.URI;
 import java.net.URL;
+import java.nio.file.DirectoryStream;
+import java.nio.file.FileSystem;
+import java.nio.file.FileSystems;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
 import java.net.URLClassLoader;
 import java.net.URLConnection;
 import java.net.URLStreamHandler;
 import java.text.SimpleDateFormat;
 import java.util.ArrayList;
+import java.util.Collections;
 import java.util.Enumeration;
 import java.util.List;
 import java.util.ServiceLoader;
@@ -18,6 +26,8 @@ import java.util.Set;
 import java.util.TreeSet;
 import java.util.jar.JarEntry;
 import java.util.jar.JarFile;
+import java.util.jar.JarInputStream;
+import java.util.stream.Stream;
 import java.util.logging.LogManager;
 import java.util.logging.Logger;
 
@@ -37,6 +47,7 @@ public class Main {
       case "packages": packages(); break;
       case "multi-release": multiRelease(); break;
       case "directories": directories(); break;
+      case "file-systems": fileSystems(); break;
       case "jar-files": jarFiles(); break;
       case "loader-jars": loaderJars(); break;
       case "loader-chain": loaderChain(); break;
@@ -118,6 +129,40 @@ public class Main {
     print("static/index.html", text(loader.getResource("static/index.html")));
     print("index relative to the folder", text(new URL(loader.getResource("static/"), "index.html")));
     print("no such folder", loader.getResource("nothing/"));
+  }
+
+  // What a web server or a persistence provider makes of a resource's URL:
+  // the zip file system of the jar it names, mounted and walked; and the jar
+  // itself, read as a stream from the URL cut at its last "!/".
+  static void fileSystems() throws Exception {
+    URI folder = Main.class.getResource("/static/").toURI();
+    try (FileSystem zip = FileSystems.newFileSystem(folder, Collections.<String, Object>emptyMap())) {
+      Path path = Paths.get(folder);
+      print("exists", Files.exists(path) + " " + Files.isDirectory(path));
+      List<String> walked = new ArrayList<>();
+      try (Stream<Path> paths = Files.walk(path)) {
+        paths.forEach(p -> walked.add(p.getFileName().toString().replace("/", "")));  // Java 8 keeps a folder's '/'
+      }
+      Collections.sort(walked);
+      print("walked", walked);
+      List<String> listed = new ArrayList<>();
+      try (DirectoryStream<Path> entries = Files.newDirectoryStream(path)) {
+        entries.forEach(p -> listed.add(p.getFileName().toString()));
+      }
+      print("listed", listed);
+      print("index", new String(Files.readAllBytes(path.resolve("index.html")), "UTF-8").trim());
+      print("missing", Files.exists(path.resolve("missing.html")));
+      print("path's URI opens", Paths.get(path.resolve("index.html").toUri()).equals(path.resolve("index.html")));
+    }
+    String file = Main.class.getResource("/static/index.html").getFile();
+    URL jar = new URL(file.substring(0, file.lastIndexOf("!/")));
+    List<String> names = new ArrayList<>();
+    try (JarInputStream in = new JarInputStream(jar.openStream())) {
+      for (JarEntry entry; (entry = in.getNextJarEntry()) != null;) {
+        names.add(entry.getName());
+      }
+    }
+    print("jar read from the cut URL", names);
   }
 
   // What libraries that look inside their jars see: the connection, its jar

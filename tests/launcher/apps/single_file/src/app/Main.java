@@ -86,6 +86,9 @@ public class Main {
         print("by hand " + spec, e.getClass().getName());
       }
     }
+    // The form earlier versions gave the entries of library jars, as applications stored it.
+    String earlier = "jar:" + new File(System.getProperty("qov.app.path")).toURI() + "!/libs/util.jar!/data/blob.bin";
+    print("earlier jar form", digest(read(new URL(earlier).openStream(), Integer.MAX_VALUE)));
   }
 
   static void failures(ClassLoader loader) {

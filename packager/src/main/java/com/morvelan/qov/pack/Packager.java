@@ -222,6 +222,9 @@ final class Packager {
         for (SupportClasses.SupportClass c : SupportClasses.supportClasses()) {
           zip.add(c.entryName, c.data, ZipFormat.METHOD_DEFLATED);
         }
+        for (SupportClasses.SupportClass s : SupportClasses.services()) {
+          zip.add(s.entryName, s.data, ZipFormat.METHOD_DEFLATED);
+        }
         if (splash != null) zip.add(splashEntry, splash.contents, ZipFormat.METHOD_STORED);
         for (int i = 0; i < jars.libraries().size(); ++i) {
           zip.add(packaged.get(i + 1).entryName, jars.libraries().get(i).contents, jarMethod);

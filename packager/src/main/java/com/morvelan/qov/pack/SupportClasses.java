@@ -27,6 +27,9 @@ final class SupportClasses {
 
   private static List<SupportClass> classes;
 
+  // The services the support classes provide: the nested: file system provider.
+  private static final String[] SERVICES = {"META-INF/services/java.nio.file.spi.FileSystemProvider"};
+
   private SupportClasses() {}
 
   /** The classes, in the order a package holds them. */
@@ -41,6 +44,13 @@ final class SupportClasses {
       classes = Collections.unmodifiableList(loaded);
     }
     return classes;
+  }
+
+  /** The files that list the services the support classes provide, which a package holds beside them. */
+  static List<SupportClass> services() {
+    final List<SupportClass> files = new ArrayList<>();
+    for (String service : SERVICES) files.add(new SupportClass(service, resource(service)));
+    return files;
   }
 
   private static byte[] resource(String name) {
