@@ -6,15 +6,17 @@
 #          and Maven for the packager in Java
 #   all    also MinGW-w64, Wine, Clang, the jars the benchmarks and the
 #          real-program tests load, the readers and the virtual display
-#          the Windows tests use, debootstrap for the runtime matrix, and
+#          the Windows tests use, debootstrap for the runtime matrix,
 #          for the splash-screen tests the JDK's splash-screen library (not
-#          in the headless packages) and a screenshot tool
+#          in the headless packages) and a screenshot tool, and GTK 3 for
+#          the JavaFX program among the real programs from Maven Central
 set -euo pipefail
 
 # Debian 12 has OpenJDK 17; Debian 13 has none, its JDKs are 21 and 25.
+# GTK 3, which JavaFX draws with, took the t64 name in Debian 13.
 case $(cat /etc/debian_version) in
-  12.*|bookworm/*) jdk=openjdk-17-jdk-headless ;;
-  *) jdk=openjdk-21-jdk-headless ;;
+  12.*|bookworm/*) jdk=openjdk-17-jdk-headless gtk=libgtk-3-0 ;;
+  *) jdk=openjdk-21-jdk-headless gtk=libgtk-3-0t64 ;;
 esac
 jre=${jdk%-jdk-headless}-jre  # the full runtime, with its splash-screen library
 packages=(cmake ninja-build g++ zlib1g-dev googletest libbenchmark-dev "$jdk" python3 libasm-java maven)
@@ -23,7 +25,7 @@ if [ "${1:-all}" = all ]; then
              clang libclang-rt-dev libguava-java libcommons-lang3-java libcommons-io-java
              antlr4 liblog4j2-java libjsonp-java libspring-core-java libreflections-java libtomcat9-java
              libtaglibs-standard-impl-java ant libclojure-java libbyte-buddy-java
-             icoutils unzip xvfb xauth xdotool debootstrap "$jre" imagemagick osslsigncode)
+             icoutils unzip xvfb xauth xdotool debootstrap "$jre" imagemagick osslsigncode "$gtk")
 fi
 
 missing=()

@@ -1,0 +1,3 @@
+package demo.plugins.extra;
+
+public class Gamma {}

@@ -1,0 +1,3 @@
+package demo.plugins;
+
+public class Alpha {}

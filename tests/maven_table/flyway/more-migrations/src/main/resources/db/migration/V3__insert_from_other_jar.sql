@@ -1,0 +1,1 @@
+INSERT INTO greeting VALUES (2, 'from the other jar');
