@@ -44,11 +44,19 @@ POM = {'pom': 'http://maven.apache.org/POM/4.0.0'}
 # lands. The table fails when one of these starts to match java -cp: take its
 # line out then.
 KNOWN_DIFFERENCES = {
-    # Until nested-jar URLs open as file systems.
-    'jetty': 'Jetty serves a class-path folder through the file system of the jar that holds it (404 packaged)',
-    'hibernate': "Hibernate scans the persistence unit's jar through its URL for entities (none found packaged)",
+    # The launcher serves the archives nested in a library jar as class path; java -cp never does.
+    'jruby openssl': "JRuby's own OpenSSL jars inside jruby-complete's jar are served as class path (NoSuchMethodError)",
     # Until --unpack-lib lands.
     'jython': "Jython reads its standard library from beside its own jar's path (no module found packaged)",
+}
+
+
+# Cases that must match but for one line the packaged run prints besides java -cp's, and why. The line must
+# be there, so it goes from this list once it goes from the output.
+KNOWN_EXTRA_LINES = {
+    # Tomcat walks past a system class loader that is a URLClassLoader, as the support loader must be for
+    # scanners, and logs the platform loader above it as unknown.
+    'spring-boot': 'Unknown class loader',
 }
 
 
@@ -216,6 +224,11 @@ class MavenTable(unittest.TestCase):
                            + '\n'.join(stderr.splitlines()[-25:]))
         packaged, java = sides
         report = '\n'.join(details)
+        extra = KNOWN_EXTRA_LINES.get(case.name)
+        if extra:
+            self.assertIn(extra, packaged[1], f'take {case.name} out of KNOWN_EXTRA_LINES:\n{report}')
+            kept = ''.join(line for line in packaged[1].splitlines(True) if extra not in line)
+            packaged = (packaged[0], kept, packaged[2], [text for text in packaged[3] if text != extra])
         known = KNOWN_DIFFERENCES.get(case.name)
         # The java -cp side shows that the case means something: it did what the program is for.
         meaningful = (java[0] == 0 and lines_in_order(case.expected, java[1]) and not java[3]
