@@ -436,6 +436,11 @@ int32_t CArchiveManager::nestedCount() const {
   return m_opened.load(std::memory_order_acquire) > 0 ? node(0).nestedCount() : 0;
 }
 
+CSpan<char> CArchiveManager::nestedName(int32_t slot) const {
+  const CEntryIndex::Pair& entry = node(0).nestedEntry(slot);
+  return CSpan<char>(entry.name, int32_t(entry.length));
+}
+
 CSpan<uint8_t> CArchiveManager::directory() const {
   return m_opened.load(std::memory_order_acquire) > 0 ? node(0).reader().directory() : CSpan<uint8_t>();
 }

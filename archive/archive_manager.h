@@ -115,6 +115,9 @@ public:
   // archive's entries and nested archives, and how many archives are open.
   int32_t entryCount() const;
   int32_t nestedCount() const;
+  // The name of the executable's own archive's nested archive in slot (0 to
+  // nestedCount, in search order), opened or not.
+  CSpan<char> nestedName(int32_t slot) const;
   // Where the executable's own archive ends (empty when none is open).
   CArchiveEnd end() const;
   // The executable's own archive's comment (empty when none is open).

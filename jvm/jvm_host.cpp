@@ -65,6 +65,21 @@ bool pendingExceptionIs(JNIEnv* env, const char* className) {
   return is;
 }
 
+jclass findRuntimeClass(JNIEnv* env, const char* className) {
+  LocalRef classClass(env, env->FindClass("java/lang/Class"));
+  const jmethodID forName =
+      succeeded(env, classClass.get())
+          ? env->GetStaticMethodID(classClass.as<jclass>(), "forName",
+                                   "(Ljava/lang/String;ZLjava/lang/ClassLoader;)Ljava/lang/Class;")
+          : nullptr;
+  LocalRef name(env, succeeded(env, forName) ? env->NewStringUTF(className) : nullptr);
+  jobject found = succeeded(env, name.get())
+                      ? env->CallStaticObjectMethod(classClass.as<jclass>(), forName, name.get(), JNI_FALSE, nullptr)
+                      : nullptr;
+  if (checkException(env, false)) return nullptr;
+  return static_cast<jclass>(found);
+}
+
 bool checkException(JNIEnv* env, bool describe) {
   if (!env->ExceptionCheck()) return false;
   if (describe) env->ExceptionDescribe();

@@ -19,6 +19,11 @@ namespace qov {
 // set, clear it and return true. Otherwise false.
 bool checkException(JNIEnv* env, bool describe);
 
+// The runtime's own class of that name ("jdk.internal.misc.VM"), asked of
+// the boot loader alone; null, no exception pending, for none. FindClass
+// would ask the system class loader, whose miss searches the whole package.
+jclass findRuntimeClass(JNIEnv* env, const char* className);
+
 // Whether the JNI call that gave result succeeded: no exception pending and
 // a result. Asked between two calls, as the runtime's JNI checks require.
 inline bool succeeded(JNIEnv* env, const void* result) { return !env->ExceptionCheck() && result; }

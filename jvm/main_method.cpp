@@ -18,7 +18,7 @@ constexpr jint kAbstract = 0x0400;
 // The runtimes' own finders of main, the newest first: each takes the class
 // and answers the java.lang.reflect.Method its launcher calls (Java 25 on),
 // or that method, null or NoSuchMethodException for none (21 to 24).
-constexpr const char* kRuntimeFinders[] = {"jdk/internal/misc/MethodFinder", "jdk/internal/misc/MainMethodFinder"};
+constexpr const char* kRuntimeFinders[] = {"jdk.internal.misc.MethodFinder", "jdk.internal.misc.MainMethodFinder"};
 
 // A method without parameters of object that answers an int or a boolean;
 // 0 with an exception pending when it fails.
@@ -47,11 +47,10 @@ jobjectArray classArray(JNIEnv* env, jclass element) {
 // for none.
 jobject runtimeChoice(JNIEnv* env, jclass cls) {
   for (const char* name : kRuntimeFinders) {
-    LocalRef finder(env, env->FindClass(name));
-    const jmethodID find = succeeded(env, finder.get())
-                               ? env->GetStaticMethodID(finder.as<jclass>(), "findMainMethod",
-                                                        "(Ljava/lang/Class;)Ljava/lang/reflect/Method;")
-                               : nullptr;
+    LocalRef finder(env, findRuntimeClass(env, name));
+    const jmethodID find = finder.get() ? env->GetStaticMethodID(finder.as<jclass>(), "findMainMethod",
+                                                                 "(Ljava/lang/Class;)Ljava/lang/reflect/Method;")
+                                        : nullptr;
     if (succeeded(env, find)) return env->CallStaticObjectMethod(finder.as<jclass>(), find, cls);
     env->ExceptionClear();  // not this runtime's
   }
@@ -84,9 +83,8 @@ bool newFormsAllowed(JNIEnv* env) {
   if (!querySystemProperty(env, kJavaVersionProperty, version)) return false;
   const int32_t feature = parseJavaVersion(version.c_str()).major;
   if (feature < 21 || feature >= 25) return feature >= 25;
-  LocalRef preview(env, env->FindClass("jdk/internal/misc/PreviewFeatures"));
-  const jmethodID isEnabled =
-      succeeded(env, preview.get()) ? env->GetStaticMethodID(preview.as<jclass>(), "isEnabled", "()Z") : nullptr;
+  LocalRef preview(env, findRuntimeClass(env, "jdk.internal.misc.PreviewFeatures"));
+  const jmethodID isEnabled = preview.get() ? env->GetStaticMethodID(preview.as<jclass>(), "isEnabled", "()Z") : nullptr;
   const bool enabled = succeeded(env, isEnabled) && env->CallStaticBooleanMethod(preview.as<jclass>(), isEnabled);
   checkException(env, false);
   return enabled;

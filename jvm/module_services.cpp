@@ -9,10 +9,10 @@ namespace qov {
 void shareModuleServices(JNIEnv* env, jobject systemLoader, jobject applicationLoader) {
   // JNI reaches the catalogue the service loader reads, which no package
   // of the runtime's exports.
-  LocalRef catalogClass(env, env->FindClass("jdk/internal/module/ServicesCatalog"));
+  LocalRef catalogClass(env, findRuntimeClass(env, "jdk.internal.module.ServicesCatalog"));
   const jclass catalogs = catalogClass.as<jclass>();
   const jmethodID catalogOf =
-      succeeded(env, catalogs) ? env->GetStaticMethodID(catalogs, "getServicesCatalog",
+      catalogs ? env->GetStaticMethodID(catalogs, "getServicesCatalog",
                                                         "(Ljava/lang/ClassLoader;)Ljdk/internal/module/ServicesCatalog;")
                                : nullptr;
   const jmethodID registerModule =

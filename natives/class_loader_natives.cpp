@@ -175,6 +175,17 @@ jstring JNICALL archivePath(JNIEnv* env, jclass, jint archive) {
   return servedPackage().archivePath(archive, path) ? newJavaString(env, path) : nullptr;
 }
 
+jobjectArray JNICALL topArchiveNames(JNIEnv* env, jclass) {
+  const int32_t count = servedPackage().nestedCount();
+  LocalRef stringClass(env, env->FindClass("java/lang/String"));
+  jobjectArray names = stringClass.get() ? env->NewObjectArray(count, stringClass.as<jclass>(), nullptr) : nullptr;
+  for (int32_t slot = 0; names && slot < count && !env->ExceptionCheck(); ++slot) {
+    LocalRef text(env, newJavaString(env, servedPackage().nestedName(slot)));
+    if (text.get()) env->SetObjectArrayElement(names, slot, text.get());
+  }
+  return names;
+}
+
 jlongArray JNICALL entriesOf(JNIEnv* env, jclass, jint archive) {
   std::vector<Location> found;
   servedPackage().entriesOf(archive, found);
@@ -214,8 +225,8 @@ const JNINativeMethod kLoaderNatives[] = {
     QOV_LOADER_NATIVE(locate),        QOV_LOADER_NATIVE(locateAll),    QOV_LOADER_NATIVE(read),
     QOV_LOADER_NATIVE(readAt),        QOV_LOADER_NATIVE(size),         QOV_LOADER_NATIVE(pathOf),
     QOV_LOADER_NATIVE(manifestBytes), QOV_LOADER_NATIVE(archiveNumber), QOV_LOADER_NATIVE(archiveCount),
-    QOV_LOADER_NATIVE(archivePath),   QOV_LOADER_NATIVE(entriesOf),    QOV_LOADER_NATIVE(factsOf),
-    QOV_LOADER_NATIVE(extraOf),
+    QOV_LOADER_NATIVE(archivePath),   QOV_LOADER_NATIVE(topArchiveNames), QOV_LOADER_NATIVE(entriesOf),
+    QOV_LOADER_NATIVE(factsOf),       QOV_LOADER_NATIVE(extraOf),
 };
 static_assert(std::size(kLoaderNatives) == loader_signature::kCount, "every native the class declares is bound");
 #undef QOV_LOADER_NATIVE

@@ -91,20 +91,17 @@ public class ToluvanClassLoader extends URLClassLoader {
   }
 
   // Called by the launcher once the runtime has made this loader its system
-  // class loader: java.class.path then names the packaged jars, each as the
-  // executable's path, "!/" and the jar's name (/opt/app/app!/libs/util.jar),
-  // in search order, followed by the configured class path; the executable
-  // itself is no element, so class-path scanners count each jar once.
+  // class loader: java.class.path then names the jars the package holds, each
+  // as the executable's path, "!/" and the jar's name
+  // (/opt/app/app!/libs/util.jar), in search order, followed by the
+  // configured class path; the executable itself is no element, so class-path
+  // scanners count each jar once. Naming them opens none.
   private void publishClassPath() {
     String executable = JarHandler.executablePath();
     StringBuffer classPath = new StringBuffer();
-    int count = archiveCount();
-    for (int archive = 1; archive < count; archive++) {
-      String path = archivePath(archive);
-      if (path != null) {
-        classPath.append(classPath.length() == 0 ? "" : File.pathSeparator).append(executable).append("!/")
-            .append(path.replace("!", "!/"));
-      }
+    String[] jars = topArchiveNames();
+    for (int i = 0; i < jars.length; i++) {
+      classPath.append(i == 0 ? "" : File.pathSeparator).append(executable).append("!/").append(jars[i]);
     }
     String configured = System.getProperty("java.class.path", "");
     for (int start = 0, end; start < configured.length(); start = end + 1) {
@@ -452,6 +449,9 @@ public class ToluvanClassLoader extends URLClassLoader {
 
   /** The nested archive names leading to an archive opened so far ("" for the executable's own), or null. */
   static native String archivePath(int archive);
+
+  /** The names of the jars in the executable's own archive, in search order, opened or not. */
+  static native String[] topArchiveNames();
 
   /** Every entry of an archive opened so far, as stored. */
   static native long[] entriesOf(int archive);
