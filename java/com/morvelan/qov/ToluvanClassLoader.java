@@ -17,12 +17,13 @@ import java.util.jar.Attributes;
 import java.util.jar.Manifest;
 
 /**
- * The class loader of a packaged application. It asks its parent first; what
- * that cannot find comes from the archive inside the running executable
- * and from the jars nested in it, which natives of the launcher look up and
- * read: the launcher binds them to this class as the runtime prepares it, so
- * no native library is loaded. The launcher makes it the system class loader, so libraries that
- * load through that one see the application too.
+ * The class loader of a packaged application. It asks another loader first
+ * (its parent, but see below); what that cannot find comes from the archive
+ * inside the running executable and from the jars nested in it, which
+ * natives of the launcher look up and read: the launcher binds them to this
+ * class as the runtime prepares it, so no native library is loaded. The
+ * launcher makes it the system class loader, so libraries that load through
+ * that one see the application too.
  *
  * <p>As the system class loader it shows the chain java -cp has: its parent
  * is the platform loader. The runtime's application class loader, which
@@ -82,8 +83,7 @@ public class ToluvanClassLoader extends URLClassLoader {
   /**
    * The form the runtime asks for when the loader is the system class
    * loader: classPath, the runtime's application class loader, is asked
-   * first, and its parent is this loader's. java.class.path then names what
-   * classPath serves besides the executable, the configured class path.
+   * first, and its parent is this loader's.
    */
   public ToluvanClassLoader(ClassLoader classPath) {
     super(new URL[0], classPath.getParent());
@@ -202,8 +202,7 @@ public class ToluvanClassLoader extends URLClassLoader {
   // and so answers for the entries of the executable's own archive.
   private boolean firstServesExecutable() {
     if (firstServesExecutable == null) {
-      firstServesExecutable = Boolean.valueOf(
-          first != null && first.getResource("com/morvelan/qov/ToluvanClassLoader.class") != null);
+      firstServesExecutable = Boolean.valueOf(first.getResource("com/morvelan/qov/ToluvanClassLoader.class") != null);
     }
     return firstServesExecutable.booleanValue();
   }
