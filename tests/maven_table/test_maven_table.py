@@ -40,9 +40,8 @@ TABLE = Path(__file__).resolve().parent
 TEMURIN_25 = Path('/usr/lib/jvm/temurin-25-jdk-amd64')
 POM = {'pom': 'http://maven.apache.org/POM/4.0.0'}
 
-# Expected to differ until nested-jar URLs open as file systems / --unpack-lib
-# lands. The table fails when one of these starts to match java -cp: take its
-# line out then.
+# The cases expected to differ, each with why. The table fails when one of
+# them starts to match java -cp: take its line out then.
 KNOWN_DIFFERENCES = {
     # The launcher serves the archives nested in a library jar as class path; java -cp never does.
     'jruby openssl': "JRuby's own OpenSSL jars inside jruby-complete's jar are served as class path (NoSuchMethodError)",
