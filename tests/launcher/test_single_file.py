@@ -110,6 +110,16 @@ class SingleFile(LaunchAssertions, unittest.TestCase):
             f'earlier jar form: {digest(BLOB)}',
         ])
 
+    def test_a_library_jar_as_a_file(self):
+        self.check('library-file', [
+            f'size: {(work / "util.jar").stat().st_size}',
+            'regular file, readable, writable: true true false',
+            'end record at size - 22: true',
+            'written: java.nio.file.ReadOnlyFileSystemException',
+            "a jar the package lacks: java.nio.file.NoSuchFileException",
+            "another executable's jar: java.nio.file.FileSystemNotFoundException",
+        ])
+
     def test_service_from_a_library_jar(self):
         self.check('services', ['plugin: util plugin (util.UtilPlugin)'])
 

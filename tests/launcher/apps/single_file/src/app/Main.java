@@ -6,8 +6,15 @@ import java.io.FileOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.lang.reflect.Method;
+import java.net.URI;
 import java.net.URL;
 import java.net.URLStreamHandler;
+import java.nio.ByteBuffer;
+import java.nio.channels.SeekableByteChannel;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.nio.file.StandardOpenOption;
 import java.security.MessageDigest;
 import java.security.NoSuchAlgorithmException;
 import java.util.Collections;
@@ -39,8 +46,42 @@ public class Main {
       case "failures":
         failures(loader);
         break;
+      case "library-file":
+        libraryFile(loader);
+        break;
       default:
         throw new IllegalArgumentException(args[0]);
+    }
+  }
+
+  // A library jar as a file of the package's nested: file system: what it
+  // answers, and what it refuses.
+  static void libraryFile(ClassLoader loader) throws Exception {
+    String entry = loader.getResource("data/blob.bin").toURI().getRawSchemeSpecificPart();
+    String jar = entry.substring(0, entry.indexOf("!/"));
+    Path path = Paths.get(new URI(jar));
+    print("size", Files.size(path));
+    print("regular file, readable, writable", Files.isRegularFile(path) + " "
+        + Files.isReadable(path) + " " + Files.isWritable(path));
+    try (SeekableByteChannel channel = Files.newByteChannel(path)) {
+      ByteBuffer end = ByteBuffer.allocate(4);
+      channel.position(channel.size() - 22).read(end);
+      print("end record at size - 22", end.getInt(0) == 0x504b0506);
+    }
+    String[][] refused = {{"written", jar}, {"a jar the package lacks", jar.replace("util.jar", "none.jar")},
+                          {"another executable's jar", "nested:/elsewhere/app/!libs/util.jar"}};
+    for (String[] what : refused) {
+      try {
+        Path other = Paths.get(new URI(what[1]));
+        if (what[0].equals("written")) {
+          Files.newByteChannel(other, StandardOpenOption.WRITE);
+        } else {
+          Files.size(other);
+        }
+        print(what[0], "allowed");
+      } catch (Exception e) {
+        print(what[0], e.getClass().getName());
+      }
     }
   }
 
