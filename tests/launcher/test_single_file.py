@@ -116,7 +116,7 @@ class SingleFile(LaunchAssertions, unittest.TestCase):
             'regular file, readable, writable: true true false',
             'end record at size - 22: true',
             'written: java.nio.file.ReadOnlyFileSystemException',
-            "a jar the package lacks: java.nio.file.NoSuchFileException",
+            'a jar the package lacks: java.nio.file.NoSuchFileException',
             "another executable's jar: java.nio.file.FileSystemNotFoundException",
         ])
 
