@@ -15,17 +15,19 @@ import java.net.URLStreamHandler;
  * The stream handler of "jar" URLs in a packaged application. An entry of
  * the executable's own archive has the URL a jar on disk would give it, the
  * executable's file: URL for the jar:
- * jar:file:/opt/app/app!/config/app.properties. An entry of a nested jar
- * has the nested: URL of that jar (see NestedArchiveConnection) before its
- * "!/": jar:nested:/opt/app/app/!libs/util.jar!/org/example/app.properties,
- * so that the part before the first "!/" always names the archive that
- * holds the entry, as the runtime's zip file system and libraries that cut
- * a URL at its first or last "!/" expect. Both are served from the
- * executable, in place, as is the form earlier versions wrote for nested
- * jars (jar:file:/opt/app/app!/libs/util.jar!/org/...); every other jar URL
- * (a jar on disk) goes to the runtime's own handler, so it behaves as
- * without the package. Characters outside the URI path set are %-escaped
- * as UTF-8.
+ * jar:file:/opt/app/app!/config/app.properties. An entry of a library jar
+ * has the nested: URL of that jar (see NestedHandler) before its "!/":
+ * jar:nested:/opt/app/app/!libs/util.jar!/org/example/app.properties, so
+ * that the part before the first "!/" names the jar itself, as the
+ * runtime's zip file system and libraries that cut a URL at its last "!/"
+ * expect. The application's own jar, at the package's top, is named inside
+ * the executable's URL instead (jar:file:/opt/app/app!/app.jar!/...), for
+ * programs that find their home from their own class's jar:file: URL. All
+ * are served from the executable, in place, as is the form earlier versions
+ * wrote for library jars (jar:file:/opt/app/app!/libs/util.jar!/org/...);
+ * every other jar URL (a jar on disk) goes to the runtime's own handler, so
+ * it behaves as without the package. Characters outside the URI path set
+ * are %-escaped as UTF-8.
  *
  * <p>The launcher names the package's prefix in java.protocol.handler.pkgs,
  * so the runtime makes com.morvelan.jar.Handler, this class, for any "jar"
