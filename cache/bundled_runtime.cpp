@@ -1,94 +1,20 @@
 #include "cache/bundled_runtime.h"
 
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <functional>
-#include <optional>
-#include <set>
-#include <unordered_map>
-#include <vector>
 
-#include "archive/archive_manager.h"
 #include "base/sha256.h"
-#include "base/trace.h"
-#include "cache/cache_cleanup.h"
-#include "platform/cache_folder.h"
-#include "platform/directory.h"
-#include "platform/file.h"
-#include "platform/file_status.h"
-#include "platform/path.h"
-#include "platform/process.h"
+#include "cache/unpacked_folder.h"
 
 namespace qov {
 namespace {
 
-constexpr char kFolderName[] = "runtimes";
+constexpr UnpackedKind kRuntimes{"runtimes", "bundledruntime", "runtime b"};
 constexpr char kEntryPrefix[] = "qov-runtime/";
 constexpr char kManifestEntry[] = "qov-runtime.manifest";
-// Written last into a runtime's folder: what each file was when unpacked.
-constexpr char kRecordName[] = ".qov-unpacked";
-// Half the digest names the folder: enough against collisions, and short
-// beside the deep paths of a runtime's own files.
-constexpr size_t kFolderNameDigits = 32;
-// The record is touched when older than this, so that the cache can tell
-// runtimes no package has used for long without writing at every start;
-// the cache is cleaned then too, and whenever it grows.
-constexpr int64_t kTouchSeconds = 24 * 3600;
-// Runtimes go when no package has used them for 30 days, whatever their
-// number and size; an unpack or a removal an hour old was cut short.
-constexpr CacheLimits kLimits{SIZE_MAX, INT64_MAX, 3600, 30 * 24 * 3600};
-
-// A file of the runtime: from the manifest, and as unpacked (the record).
-struct RuntimeFile {
-  std::string digest;
-  int64_t size = 0;
-  bool executable = false;
-  std::string path;  // '/' between the parts
-  int64_t modified = 0;
-  int64_t modifiedFraction = 0;
-};
-
-bool isHexDigest(const std::string& text) {
-  return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
-
-// A path inside the runtime's folder: relative, no part empty, "." or "..",
-// nothing a file system would read as more than a name.
-bool isPlainRelativePath(const std::string& path) {
-  size_t start = 0;
-  for (;;) {
-    const size_t end = std::min(path.find('/', start), path.size());
-    const std::string part = path.substr(start, end - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    for (const char c : part) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == '\\' || c == ':') return false;
-    }
-    if (end == path.size()) return true;
-    start = end + 1;
-  }
-}
-
-// The files a text names, one per line, each line ending in a line feed and
-// read by fileOf; none when a line lacks its end or fileOf refuses it.
-std::optional<std::vector<RuntimeFile>> filesOfLines(
-    const std::string& text, const std::function<std::optional<RuntimeFile>(const std::string& line)>& fileOf) {
-  std::vector<RuntimeFile> files;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    if (end == std::string::npos) return std::nullopt;
-    std::optional<RuntimeFile> file = fileOf(text.substr(start, end - start));
-    if (!file || !isHexDigest(file->digest) || !isPlainRelativePath(file->path)) return std::nullopt;
-    files.push_back(std::move(*file));
-    start = end + 1;
-  }
-  return files;
-}
 
 // A manifest's line: "DIGEST SIZE MODE PATH".
-std::optional<RuntimeFile> manifestLine(const std::string& line) {
+std::optional<PackedFile> manifestLine(const std::string& line) {
   char digest[65] = {};
   char mode[4] = {};
   long long size = 0;
@@ -99,265 +25,43 @@ std::optional<RuntimeFile> manifestLine(const std::string& line) {
   }
   const bool executable = std::strcmp(mode, "755") == 0;
   if (!executable && std::strcmp(mode, "644") != 0) return std::nullopt;
-  return RuntimeFile{digest, size, executable, line.substr(size_t(consumed)), 0, 0};
+  const std::string path = line.substr(size_t(consumed));
+  return PackedFile{digest, size, executable, path, kEntryPrefix + path};
 }
 
-// A record's line: "SIZE MODIFIED FRACTION DIGEST PATH".
-std::optional<RuntimeFile> recordLine(const std::string& line) {
-  char digest[65] = {};
-  long long size = 0, modified = 0, fraction = 0;
-  int consumed = 0;
-  if (std::sscanf(line.c_str(), "%lld %lld %lld %64s %n", &size, &modified, &fraction, digest, &consumed) != 4 ||
-      consumed == 0) {
+// The runtime's files, as the package's manifest of the given digest lists them.
+std::optional<std::vector<PackedFile>> runtimeFiles(const std::string& executablePath, const std::string& digest,
+                                                    PackageEntries& package, std::string& failure) {
+  const auto manifest = package.byName.find(kManifestEntry);
+  if (manifest == package.byName.end()) {
+    failure = executablePath + " holds no " + kManifestEntry;
     return std::nullopt;
   }
-  return RuntimeFile{digest, size, false, line.substr(size_t(consumed)), modified, fraction};
-}
-
-std::string nativePath(const std::string& folder, const std::string& path) {
-  std::string result = folder + path;
-  for (size_t i = folder.size(); i < result.size(); ++i) {
-    if (result[i] == '/') result[i] = platform::kDirectorySeparator;
+  std::string text(package.archive.size(manifest->second), '\0');
+  const bool read = package.archive.read(manifest->second, reinterpret_cast<uint8_t*>(text.data()), failure) &&
+                    sha256Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size()) == digest;
+  const std::optional<std::vector<std::string>> lines = read ? completeLines(text) : std::nullopt;
+  bool whole = lines.has_value();
+  std::vector<PackedFile> files;
+  for (size_t i = 0; whole && i < lines->size(); ++i) {
+    std::optional<PackedFile> file = manifestLine((*lines)[i]);
+    whole = file.has_value();
+    if (whole) files.push_back(std::move(*file));
   }
-  return result;
-}
-
-std::string digestOfFile(const std::string& path) {
-  platform::CFileMapping mapping;
-  if (!mapping.open(path.c_str())) return std::string();
-  return sha256Hex(mapping.data(), mapping.size());
-}
-
-// The record, "SIZE MODIFIED FRACTION DIGEST PATH" per file, written whole
-// under a name of its own and renamed into place in one step.
-bool writeRecord(const std::string& home, const std::vector<RuntimeFile>& files) {
-  std::string text;
-  for (const RuntimeFile& file : files) {
-    text += std::to_string(file.size) + " " + std::to_string(file.modified) + " " +
-            std::to_string(file.modifiedFraction) + " " + file.digest + " " + file.path + "\n";
-  }
-  const std::string written = std::string(kRecordName) + "." + std::to_string(platform::processId()) + ".tmp";
-  platform::removeCacheFile(home, written);
-  if (platform::writeNewFile(home + written, reinterpret_cast<const uint8_t*>(text.data()), text.size(), false) &&
-      platform::renameCacheFile(home, written, kRecordName)) {
-    return true;
-  }
-  platform::removeCacheFile(home, written);
-  return false;
-}
-
-std::optional<std::vector<RuntimeFile>> readRecord(const std::string& path) {
-  platform::CFileMapping mapping;
-  if (!mapping.open(path.c_str())) return std::nullopt;
-  return filesOfLines(std::string(reinterpret_cast<const char*>(mapping.data()), mapping.size()), recordLine);
-}
-
-// The first file of the runtime in home that is not as unpacked; empty when
-// all are. One status per file; a file whose size or time differs is read
-// and checked against its digest, and when it still matches, the record is
-// written again with its time, not to read it at every start.
-std::string firstDamagedFile(const std::string& home) {
-  std::optional<std::vector<RuntimeFile>> record = readRecord(home + kRecordName);
-  if (!record || record->empty()) return home + kRecordName;
-  bool changed = false;
-  for (RuntimeFile& file : *record) {
-    const std::string path = nativePath(home, file.path);
-    const std::optional<platform::FileStatus> status = platform::fileStatus(path.c_str());
-    if (status && !status->isDirectory && status->size == file.size && status->modified == file.modified &&
-        status->modifiedFraction == file.modifiedFraction) {
-      continue;
-    }
-    if (!status || status->size != file.size || digestOfFile(path) != file.digest) return path;
-    file.modified = status->modified;
-    file.modifiedFraction = status->modifiedFraction;
-    changed = true;
-  }
-  if (changed) writeRecord(home, *record);
-  return std::string();
-}
-
-// Makes the folders on the way to each file below root, each once.
-bool makeParentFolders(const std::string& root, const std::string& path, std::set<std::string>& made) {
-  for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    const std::string folder = path.substr(0, slash);
-    if (!made.insert(folder).second) continue;
-    if (!platform::makePrivateFolder(nativePath(root, folder))) return false;
-  }
-  return true;
-}
-
-// Unpacks the runtime into a folder of this process's own beside home and
-// renames it into place. False, with why, when the package's runtime is
-// damaged or the cache cannot take it; true also when another start put a
-// whole runtime in place first.
-bool unpack(const std::string& executablePath, const std::string& digest, const std::string& home,
-            std::string& failure) {
-  CArchiveManager archive(0);
-  if (!archive.open(executablePath.c_str(), CZipReader::Scope::Entries, failure)) {
-    failure = executablePath + ": " + failure;
-    return false;
-  }
-  std::vector<CArchiveManager::Location> all;
-  archive.entriesOf(0, all);
-  std::unordered_map<std::string, CArchiveManager::Location> entries;
-  for (const CArchiveManager::Location& where : all) {
-    const CTextBuffer name = archive.pathOf(where);
-    entries.emplace(std::string(name.data(), size_t(name.length())), where);
-  }
-  const auto manifestEntry = entries.find(kManifestEntry);
-  if (manifestEntry == entries.end()) {
-    failure = executablePath + " holds no " + kManifestEntry;
-    return false;
-  }
-  std::string manifestText(archive.size(manifestEntry->second), '\0');
-  std::optional<std::vector<RuntimeFile>> files;
-  if (archive.read(manifestEntry->second, reinterpret_cast<uint8_t*>(manifestText.data()), failure) &&
-      sha256Hex(reinterpret_cast<const uint8_t*>(manifestText.data()), manifestText.size()) == digest) {
-    files = filesOfLines(manifestText, manifestLine);
-  }
-  if (!files) {
+  if (!whole) {
     failure = std::string(kManifestEntry) + " in " + executablePath + " is damaged";
-    return false;
+    return std::nullopt;
   }
-
-  const std::string building = home.substr(0, home.size() - 1) + "." + std::to_string(platform::processId()) + ".tmp";
-  platform::removeFolderTree(building);
-  if (!platform::makePrivateFolder(building)) {
-    failure = building + " cannot be made";
-    return false;
-  }
-  const std::string root = building + platform::kDirectorySeparator;
-  std::set<std::string> made;
-  std::vector<uint8_t> inflated;
-  for (RuntimeFile& file : *files) {
-    const auto entry = entries.find(kEntryPrefix + file.path);
-    const std::string target = nativePath(root, file.path);
-    const uint8_t* bytes = nullptr;
-    if (entry != entries.end() && archive.size(entry->second) == uint64_t(file.size) &&
-        archive.bytesInPlace(entry->second, bytes, failure) && !bytes) {
-      inflated.resize(size_t(file.size));
-      if (archive.read(entry->second, inflated.data(), failure)) bytes = inflated.data();
-    }
-    if (!bytes || sha256Hex(bytes, size_t(file.size)) != file.digest) {
-      failure = std::string(kEntryPrefix) + file.path + " in " + executablePath + " does not match its digest";
-      platform::removeFolderTree(building);
-      return false;
-    }
-    const std::optional<platform::FileStatus> status =
-        makeParentFolders(root, file.path, made) && platform::writeNewFile(target, bytes, size_t(file.size), file.executable)
-            ? platform::fileStatus(target.c_str())
-            : std::nullopt;
-    if (!status) {
-      failure = target + " cannot be written";
-      platform::removeFolderTree(building);
-      return false;
-    }
-    file.modified = status->modified;
-    file.modifiedFraction = status->modifiedFraction;
-  }
-  if (!writeRecord(root, *files)) {
-    failure = root + kRecordName + " cannot be written";
-    platform::removeFolderTree(building);
-    return false;
-  }
-  if (!platform::renameFolder(building, home.substr(0, home.size() - 1))) {
-    // Another start was first; what it put in place is checked as any is.
-    platform::removeFolderTree(building);
-    if (!platform::fileStatus(home.c_str())) {
-      failure = building + " cannot be renamed into place";
-      return false;
-    }
-  }
-  return true;
-}
-
-// Takes a runtime out of the way in one step, so that a start about to
-// load it never finds it half removed, then removes it.
-void retire(const std::string& folder) {
-  const std::string away = folder + "." + std::to_string(platform::processId()) + ".old";
-  if (platform::renameFolder(folder, away)) platform::removeFolderTree(away);
-}
-
-// What a folder in the cache is: a runtime (its name a digest), one being
-// unpacked or removed (the digest, a process number, .tmp or .old), or none
-// of the cache's.
-CacheFileRole roleOf(const std::string& name, const std::string& inUse) {
-  if (name == inUse) return CacheFileRole::InUse;
-  const bool named = name.size() >= kFolderNameDigits &&
-                     name.find_first_not_of("0123456789abcdef") >= kFolderNameDigits;
-  if (!named) return CacheFileRole::Foreign;
-  if (name.size() == kFolderNameDigits) return CacheFileRole::Cached;
-  const std::string rest = name.substr(kFolderNameDigits);
-  const size_t suffix = rest.size() >= 4 ? rest.size() - 4 : 0;
-  const bool digits = suffix > 1 && rest[0] == '.' && rest.find_first_not_of("0123456789", 1) == suffix;
-  return digits && (rest.compare(suffix, 4, ".tmp") == 0 || rest.compare(suffix, 4, ".old") == 0)
-             ? CacheFileRole::Unfinished
-             : CacheFileRole::Foreign;
-}
-
-// Removes the runtimes no package has used for long, and what unpacks and
-// removals cut short left, never the runtime in use.
-void cleanRuntimes(const std::string& folder, const std::string& inUse) {
-  std::vector<platform::CacheFile> runtimes;
-  platform::listDirectory(folder.c_str(), [&](const char* name, bool isDirectory) {
-    if (!isDirectory || roleOf(name, inUse) == CacheFileRole::Foreign) return true;
-    const std::string path = folder + name;
-    // A runtime was last used when its record was last touched.
-    const std::string record = path + platform::kDirectorySeparator + kRecordName;
-    std::optional<platform::FileStatus> status = platform::fileStatus(record.c_str());
-    if (!status) status = platform::fileStatus(path.c_str());
-    if (status) runtimes.push_back(platform::CacheFile{name, 0, status->modified});
-    return true;
-  });
-  const auto role = [&](const std::string& name) { return roleOf(name, inUse); };
-  for (const std::string& name : filesToRemove(runtimes, role, kLimits, platform::secondsNow())) {
-    trace(1, "runtime b: %s%s removed from the cache", folder.c_str(), name.c_str());
-    if (role(name) == CacheFileRole::Cached) {
-      retire(folder + name);
-    } else {
-      platform::removeFolderTree(folder + name);
-    }
-  }
+  return files;
 }
 
 }  // namespace
 
 std::string bundledRuntimeHome(const std::string& executablePath, const std::string& digest, std::string& failure) {
-  if (!isHexDigest(digest)) {
-    failure = "bundledruntime is no SHA-256 digest: " + digest;
-    return std::string();
-  }
-  const std::string folder = platform::openCacheFolder(kFolderName, failure);
-  if (folder.empty()) return std::string();
-  const std::string name = digest.substr(0, kFolderNameDigits);
-  const std::string home = folder + name + platform::kDirectorySeparator;
-  for (int attempt = 0;; ++attempt) {
-    if (platform::fileStatus(home.c_str())) {
-      if (!platform::folderWritersTrusted(home.substr(0, home.size() - 1), failure)) return std::string();
-      const std::string damaged = firstDamagedFile(home);
-      if (damaged.empty()) {
-        const std::string record = home + kRecordName;
-        const std::optional<platform::FileStatus> status = platform::fileStatus(record.c_str());
-        if (status && platform::secondsNow() - status->modified > kTouchSeconds) {
-          platform::touchFile(record);
-          cleanRuntimes(folder, name);
-        }
-        trace(1, "runtime b: %s: whole", home.c_str());
-        return home;
-      }
-      if (attempt > 0) {
-        failure = damaged + " is damaged";
-        return std::string();
-      }
-      trace(1, "runtime b: %s is damaged: the runtime is unpacked again", damaged.c_str());
-      retire(folder + name);
-    }
-    const auto start = std::chrono::steady_clock::now();
-    if (!unpack(executablePath, digest, home, failure)) return std::string();
-    trace(1, "runtime b: unpacked into %s in %.0f ms", home.c_str(),
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    cleanRuntimes(folder, name);
-  }
+  return unpackedFolder(
+      executablePath, kRuntimes, digest,
+      [&](PackageEntries& package, std::string& why) { return runtimeFiles(executablePath, digest, package, why); },
+      failure);
 }
 
 }  // namespace qov

@@ -91,11 +91,11 @@ std::string firstValue(const std::vector<Line>& lines, Key key, From from = From
   return found;
 }
 
-// Every value of key, each after %NAME% expansion.
-std::vector<std::string> expandedValues(const std::vector<Line>& lines, Key key) {
+// Every value of key.
+std::vector<std::string> everyValue(const std::vector<Line>& lines, Key key, From from, Form form) {
   std::vector<std::string> values;
-  forEachValue(lines, key, From::Both, [&](std::string_view value, const char* source) {
-    values.push_back(expandEnvironment(value));
+  forEachValue(lines, key, from, [&](std::string_view value, const char* source) {
+    values.push_back(form == Form::Expanded ? expandEnvironment(value) : std::string(value));
     trace(1, "%s \"%s\" from %s", setting::nameOf(key), values.back().c_str(), source);
     return true;
   });
@@ -236,8 +236,8 @@ CLaunchSettings readLaunchSettings(const std::string& executable, std::string_vi
   settings.mainClass = firstValue(lines, Key::Mainclass, From::EmbeddedOnly);
   settings.minimumJre = firstValue(lines, Key::Minjre);
   settings.minimumJava = firstValue(lines, Key::Minjava);
-  settings.options = expandedValues(lines, Key::Option);
-  settings.properties = expandedValues(lines, Key::Property);
+  settings.options = everyValue(lines, Key::Option, From::Both, Form::Expanded);
+  settings.properties = everyValue(lines, Key::Property, From::Both, Form::Expanded);
   settings.executableOnClassPath = executable.find(platform::kClassPathSeparator) == std::string::npos;
   settings.classPath = classPathOf(lines, settings);
   const std::string library = firstValue(lines, Key::Jvmdll, From::Both, Form::Expanded);
@@ -249,6 +249,11 @@ CLaunchSettings readLaunchSettings(const std::string& executable, std::string_vi
   settings.splashImage = firstValue(lines, Key::Splash);
   settings.flat = firstValue(lines, Key::Layout, From::EmbeddedOnly) == "flat";
   settings.classDataCache = firstValue(lines, Key::Classdatacache) == "on";
+  for (const std::string& value : everyValue(lines, Key::Unpacklib, From::EmbeddedOnly, Form::AsWritten)) {
+    const size_t space = value.find(' ');
+    settings.unpackedLibraries.push_back(
+        {value.substr(0, space), space == std::string::npos ? std::string() : value.substr(space + 1)});
+  }
   return settings;
 }
 

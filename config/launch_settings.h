@@ -15,6 +15,13 @@ namespace qov {
 // counts as none.
 constexpr size_t kMaxEmbeddedConfigurationSize = 2048;
 
+// A library jar served from a file of its own: "unpacklib DIGEST ENTRY",
+// the SHA-256 of its bytes and its entry in the package.
+struct UnpackedLibrary {
+  std::string digest;
+  std::string entry;
+};
+
 struct CLaunchSettings {
   // The executable's full path, its folder and the current directory at
   // start, each folder ending with the separator.
@@ -55,6 +62,9 @@ struct CLaunchSettings {
   bool flat = false;
   // "classdatacache on", which a side file may switch off.
   bool classDataCache = false;
+  // Every "unpacklib" of the embedded configuration, in order: like the
+  // layout, what the archive holds.
+  std::vector<UnpackedLibrary> unpackedLibraries;
 
   // For standard error: a side file refused, and why. The embedded
   // configuration then runs alone.
@@ -69,8 +79,8 @@ struct CLaunchSettings {
 // A line sets the key its text begins with, after spaces and in any ASCII
 // case; the value follows, spaces before it passed over. Of a key set more
 // than once the first line counts, the side file's before the embedded
-// ones, but "option", "property" and "classpath" collect every line. Each
-// text ends at its first zero byte.
+// ones, but "option", "property", "classpath" and "unpacklib" collect every
+// line. Each text ends at its first zero byte.
 CLaunchSettings readLaunchSettings(const std::string& executable, std::string_view embedded);
 
 }  // namespace qov

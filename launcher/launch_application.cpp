@@ -7,6 +7,7 @@
 #include "base/trace.h"
 #include "cache/bundled_runtime.h"
 #include "cache/class_data_cache.h"
+#include "cache/unpacked_library.h"
 #include "jre/jvm_library_search.h"
 #include "jvm/java_version.h"
 #include "jvm/launch_status.h"
@@ -124,6 +125,23 @@ std::string javaCommandOption(const std::string& mainClass, int32_t argc, char**
   return option;
 }
 
+// The library jars that files of their own stand for, unpacked into the
+// cache. One the cache cannot take is served from inside the executable,
+// as every other jar is: the cache never stops a package.
+std::vector<JarFile> unpackLibraries(const CLaunchSettings& settings) {
+  std::vector<JarFile> files;
+  for (const UnpackedLibrary& library : settings.unpackedLibraries) {
+    std::string failure;
+    const std::string path = unpackedLibraryFile(settings.executable, library.digest, library.entry, failure);
+    if (path.empty()) {
+      trace(1, "library u: %s is served from the executable: %s", library.entry.c_str(), failure.c_str());
+    } else {
+      files.push_back({library.entry, path});
+    }
+  }
+  return files;
+}
+
 }  // namespace
 
 int launchApplication(const CLaunchSettings& settings, CJvmHost& host, CArchiveManager& package, int32_t argc,
@@ -161,7 +179,8 @@ int launchApplication(const CLaunchSettings& settings, CJvmHost& host, CArchiveM
   const bool writesArchiveOnly = writesClassDataArchiveOnly();
   if (!writesArchiveOnly) showSplashScreen(settings, host, runtime.library);
   if (!settings.flat) {
-    addSupportClassOptions(host, package, settings.executable, settings.executableOnClassPath);
+    addSupportClassOptions(host, package, settings.executable, settings.executableOnClassPath,
+                           unpackLibraries(settings));
   } else if (settings.executableOnClassPath) {
     trace(1, "layout flat: the runtime's own class loader serves the application from the executable; "
              "no agent, no support class loader");

@@ -1,5 +1,6 @@
 #include "launcher/support_classes.h"
 
+#include <utility>
 #include <vector>
 
 #include "base/text_buffer.h"
@@ -16,7 +17,7 @@ constexpr char kSystemClassLoaderOption[] = "-Djava.system.class.loader=";
 }  // namespace
 
 void addSupportClassOptions(CJvmHost& host, CArchiveManager& package, const std::string& executablePath,
-                            bool executableOnClassPath) {
+                            bool executableOnClassPath, std::vector<JarFile> jarFiles) {
   const char* packages = lastValueOf(host.options(), kHandlerPackages);
   CTextBuffer handlers(kHandlerPackages);
   if (packages && *packages) {
@@ -26,7 +27,7 @@ void addSupportClassOptions(CJvmHost& host, CArchiveManager& package, const std:
   handlers.append(support_class::kHandlerPrefix, -1);
   const bool loaderGiven = lastValueOf(host.options(), kSystemClassLoaderOption) != nullptr;
   host.addOption(handlers.c_str());
-  serveFrom(package);
+  serveFrom(package, std::move(jarFiles));
   host.useSupportLoader(support_class::kLoader, bindLoaderNatives);
   if (executableOnClassPath && !loaderGiven) host.nameSystemClassLoader(executablePath.c_str());
 }

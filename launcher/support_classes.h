@@ -4,9 +4,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "archive/archive_manager.h"
 #include "jvm/jvm_host.h"
+#include "natives/class_loader_natives.h"
 
 namespace qov {
 
@@ -15,9 +17,10 @@ namespace qov {
 // path and the configuration names no other, the support loader as the
 // system class loader. Added after the configured options, with the runtime
 // loaded (what it is decides how the loader is named). The loader's natives
-// are bound however the loader comes to be, and serve from package.
+// are bound however the loader comes to be, and serve from package, under
+// the paths of jarFiles for the jars unpacked.
 void addSupportClassOptions(CJvmHost& host, CArchiveManager& package, const std::string& executablePath,
-                            bool executableOnClassPath);
+                            bool executableOnClassPath, std::vector<JarFile> jarFiles);
 
 // Defines the support classes in the system class loader from the package's
 // own archive. False (the runtime's error printed) when one cannot be had.

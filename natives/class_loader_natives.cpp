@@ -28,6 +28,7 @@ using Location = CArchiveManager::Location;
 // The package the natives serve, handed over by the launcher before the
 // runtime can call them.
 CArchiveManager* g_servedPackage = nullptr;
+std::vector<JarFile> g_jarFiles;
 
 CArchiveManager& servedPackage() {
   return *g_servedPackage;
@@ -186,6 +187,19 @@ jobjectArray JNICALL topArchiveNames(JNIEnv* env, jclass) {
   return names;
 }
 
+jobjectArray JNICALL jarFiles(JNIEnv* env, jclass) {
+  LocalRef stringClass(env, env->FindClass("java/lang/String"));
+  const jsize count = jsize(2 * g_jarFiles.size());
+  jobjectArray pairs = stringClass.get() ? env->NewObjectArray(count, stringClass.as<jclass>(), nullptr) : nullptr;
+  for (jsize i = 0; pairs && i < count && !env->ExceptionCheck(); ++i) {
+    const JarFile& file = g_jarFiles[size_t(i / 2)];
+    const std::string& text = i % 2 == 0 ? file.archive : file.path;
+    LocalRef string(env, newJavaString(env, CSpan<char>(text.data(), int32_t(text.size()))));
+    if (string.get()) env->SetObjectArrayElement(pairs, i, string.get());
+  }
+  return pairs;
+}
+
 jlongArray JNICALL entriesOf(JNIEnv* env, jclass, jint archive) {
   std::vector<Location> found;
   servedPackage().entriesOf(archive, found);
@@ -225,16 +239,17 @@ const JNINativeMethod kLoaderNatives[] = {
     QOV_LOADER_NATIVE(locate),        QOV_LOADER_NATIVE(locateAll),    QOV_LOADER_NATIVE(read),
     QOV_LOADER_NATIVE(readAt),        QOV_LOADER_NATIVE(size),         QOV_LOADER_NATIVE(pathOf),
     QOV_LOADER_NATIVE(manifestBytes), QOV_LOADER_NATIVE(archiveNumber), QOV_LOADER_NATIVE(archiveCount),
-    QOV_LOADER_NATIVE(archivePath),   QOV_LOADER_NATIVE(topArchiveNames), QOV_LOADER_NATIVE(entriesOf),
-    QOV_LOADER_NATIVE(factsOf),       QOV_LOADER_NATIVE(extraOf),
+    QOV_LOADER_NATIVE(archivePath),   QOV_LOADER_NATIVE(topArchiveNames), QOV_LOADER_NATIVE(jarFiles),
+    QOV_LOADER_NATIVE(entriesOf),     QOV_LOADER_NATIVE(factsOf),      QOV_LOADER_NATIVE(extraOf),
 };
 static_assert(std::size(kLoaderNatives) == loader_signature::kCount, "every native the class declares is bound");
 #undef QOV_LOADER_NATIVE
 
 }  // namespace
 
-void serveFrom(CArchiveManager& package) {
+void serveFrom(CArchiveManager& package, std::vector<JarFile> files) {
   g_servedPackage = &package;
+  g_jarFiles = std::move(files);
 }
 
 bool bindLoaderNatives(JNIEnv* env, jclass loaderClass) {

@@ -104,6 +104,30 @@ TEST(LaunchSettings, SwitchesTakeOneValue) {
   }
 }
 
+TEST(LaunchSettings, UnpackedLibrariesComeFromTheEmbeddedTextInOrder) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> side;
+    std::string embedded;
+    std::vector<std::pair<std::string, std::string>> libraries;  // digest, entry
+  };
+  const Case cases[] = {
+      {"every line, in order", std::nullopt, "unpacklib 1a libs/a.jar\r\nunpacklib 2b libs/b c.jar",
+       {{"1a", "libs/a.jar"}, {"2b", "libs/b c.jar"}}},
+      {"a side file adds none", "unpacklib 3c libs/c.jar", "unpacklib 1a libs/a.jar", {{"1a", "libs/a.jar"}}},
+      {"a digest alone names no entry", std::nullopt, "unpacklib 1a", {{"1a", ""}}},
+      {"none", std::nullopt, "mainclass app.Main", {}},
+  };
+  for (const Case& c : cases) {
+    test::ScratchDirectory dir;
+    std::vector<std::pair<std::string, std::string>> read;
+    for (const UnpackedLibrary& library : settingsOf(dir, c.embedded, c.side).unpackedLibraries) {
+      read.emplace_back(library.digest, library.entry);
+    }
+    EXPECT_EQ(read, c.libraries) << c.what;
+  }
+}
+
 TEST(LaunchSettings, SideFileIsTheFirstCandidateThatOpens) {
   struct Case {
     const char* what;

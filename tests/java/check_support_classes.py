@@ -37,6 +37,7 @@ CLASSES = {
         ('extraOf', '(J)[B'): (NATIVE_STATIC, None),
         ('readAt', '(JJ[BII)I'): (NATIVE_STATIC, None),
         ('topArchiveNames', '()[Ljava/lang/String;'): (NATIVE_STATIC, None),
+        ('jarFiles', '()[Ljava/lang/String;'): (NATIVE_STATIC, None),
         ('publishClassPath', '()V'): (0x2, None),  # the launcher calls it
         ('<clinit>', '()V'): (0x8, None),
     }),

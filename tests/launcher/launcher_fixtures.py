@@ -188,9 +188,9 @@ class Runtime:
     def java(self, *args):
         return [str(self.home / 'bin' / 'java'), *map(str, args)]
 
-    def run(self, command, cwd, timeout):
+    def run(self, command, cwd, timeout, env=None):
         """Runs command (a packaged executable or java) on this runtime in cwd."""
-        return run(*map(str, command), runner=self.runner, cwd=cwd, timeout=timeout)
+        return run(*map(str, command), runner=self.runner, cwd=cwd, timeout=timeout, env=env)
 
 
 def foreign_library(path, windows):

@@ -113,7 +113,7 @@ class BundledRuntime(unittest.TestCase):
                 damage(self.home() / name)
                 result = self.launch()
                 self.assertRanOnItsRuntime(result)
-                found = f'runtime b: {self.home() / name} is damaged: the runtime is unpacked again'.encode()
+                found = f'runtime b: {self.home() / name} is damaged: unpacked again'.encode()
                 self.assertEqual(found in result.stderr, unpacked, result.stderr.decode())
 
     def test_cache_folder_others_could_write_is_refused(self):

@@ -4,8 +4,11 @@ application sees of its class loader (URLs, code sources, packages,
 multi-release jars, directories, the system class loader) and how main ends
 (an initialiser that throws, an uncaught exception, shutdown hooks). Each
 case runs both ways in a folder of its own; standard output and exit status
-must be the same, in a package of nested jars and in a flat one but where
-the flat layout differs by design (README, "The flat layout"). Both run on the runtime QOV_TEST_JAVA_HOME names (see
+must be the same, in a package of nested jars, in one that unpacks two of
+them into the cache (qov-pack --unpack-lib) and in a flat one but where the
+flat layout differs by design (README, "The flat layout"). An unpacked jar
+is found whole in the cache at a later start, unpacked again when damaged,
+and served from the executable when the cache cannot take it. Both run on the runtime QOV_TEST_JAVA_HOME names (see
 launcher_fixtures.Runtime), else on the JDK of JAVAC.
 Usage: test_compatibility.py QOV_PACK LAUNCHER JAVAC"""
 import shutil
@@ -18,7 +21,7 @@ import zipfile
 import zlib
 from pathlib import Path
 
-from launcher_fixtures import APPS, MESSAGES, Runtime, files_under, write_jar
+from launcher_fixtures import APPS, MESSAGES, Runtime, environment, files_under, write_jar
 
 QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
 work = runtime = packages = jars = lib_entries = None
@@ -66,7 +69,8 @@ def setUpModule():
     libraries = [option for jar in jars[1:] for option in ('--lib', jar)]
     packages = {layout: runtime.package(QOV_PACK, LAUNCHER, work / f'compat-{layout}', jars[0], 'compat.Main',
                                         *libraries, *options)
-                for layout, options in [('nested', []), ('flat', ['--flat'])]}
+                for layout, options in [('nested', []), ('unpacked', ['--unpack-lib', 'lib.jar', '--unpack-lib', 'web.jar']),
+                                        ('flat', ['--flat'])]}
 
 
 def tearDownModule():
@@ -81,7 +85,8 @@ class Compatibility(unittest.TestCase):
                              ('java -cp', runtime.java('-cp', ':'.join(map(str, jars)), 'compat.Main'))]:
             folder = work / layout / name / how.replace(' ', '')
             folder.mkdir(parents=True)
-            results.append(runtime.run([*command, *args], cwd=folder, timeout=120))
+            results.append(runtime.run([*command, *args], cwd=folder, timeout=120,
+                                       env=environment(XDG_CACHE_HOME=str(work / 'cache'))))
         return results
 
     def test_same_output_and_status(self):
@@ -113,6 +118,8 @@ class Compatibility(unittest.TestCase):
                            'DOS time: 2021-03-04 05:06:08 2021-03-04 05:06:08',
                            'extended time: 1600000001000 1600000001000']),
             ('loader-jars', ['jars: [app.jar, lib.jar, multi.jar, times.jar, web.jar]']),
+            ('own-jar', ['own jar read as a file: true', "its class's URL names that file: jar true",
+                         'class path: [app.jar, it, multi.jar, times.jar, web.jar]']),
             # The chain java -cp has, and the runtime's compiler found through it (every runtime here is a JDK).
             ('loader-chain', ['loaders up from the system loader: 2',
                               f'its parent defines java.sql: {str(runtime.version >= 9).lower()}',
@@ -150,12 +157,18 @@ class Compatibility(unittest.TestCase):
             'loader-jars': [f'jars: [{packages["flat"].name}]'],
             # One jar holds both packages, sealed as the one manifest says.
             'sealing': ['compat.Intruder: loaded', 'compat.lib.Late: loaded'],
+            'own-jar': [*dict(cases)['own-jar'][:-1], 'class path: [it]'],
         }
+        # A jar inside the executable is no file of its own: --unpack-lib is for libraries that need one.
+        left_out = {('nested', 'own-jar')}
         # Java 8's zip file system reads no archive with bytes before it, as a flat package's executable has.
-        left_out = {('flat', 'file-systems')} if runtime.version < 9 else set()
+        left_out |= {('flat', 'file-systems')} if runtime.version < 9 else set()
+        # What an unpacked jar changes: what the application sees of that jar and its folder.
+        unpacked = {'code-source', 'packages', 'directories', 'file-systems', 'jar-files', 'loader-jars', 'own-jar',
+                    'sealing'}
         for layout in packages:
             for what, lines in cases:
-                if (layout, what) in left_out:
+                if (layout, what) in left_out or (layout == 'unpacked' and what not in unpacked):
                     continue
                 with self.subTest(layout=layout, what=what):
                     packaged, java = self.both(what, layout, what)
@@ -174,6 +187,43 @@ class Compatibility(unittest.TestCase):
                     self.assertIn(b'Exception in thread "main" java.lang.ExceptionInInitializerError', result.stderr)
                     self.assertIn(b'static initialiser fails', result.stderr)
 
+
+    def test_an_unpacked_jar_in_the_cache(self):
+        cache = work / 'own-cache'
+        folder = work / 'own-cache-runs'
+        folder.mkdir()
+
+        def own_jar(cache_home):
+            result = runtime.run([packages['unpacked'], 'own-jar'], cwd=folder, timeout=120,
+                                 env=environment(XDG_CACHE_HOME=str(cache_home), QOV_TRACE='1'))
+            return result.returncode, result.stdout.decode().splitlines(), result.stderr.decode(errors='replace')
+
+        def unpacked_lib():
+            [file] = (cache / 'qov' / 'libraries').glob('*/lib.jar')
+            return file
+
+        expected = ['own jar read as a file: true', "its class's URL names that file: jar true",
+                    'class path: [app.jar, it, multi.jar, times.jar, web.jar]']
+        status, lines, trace = own_jar(cache)
+        self.assertEqual((status, lines), (0, expected), trace)
+        self.assertEqual(trace.count('library u: unpacked into'), 2, trace)
+        status, lines, trace = own_jar(cache)
+        self.assertEqual((status, lines), (0, expected), trace)
+        self.assertNotIn('unpacked into', trace)
+        self.assertIn(f'library u: {unpacked_lib().parent}/: whole', trace)
+
+        damaged = bytearray(unpacked_lib().read_bytes())
+        damaged[len(damaged) // 2] ^= 0xFF
+        unpacked_lib().write_bytes(bytes(damaged))
+        status, lines, trace = own_jar(cache)
+        self.assertEqual((status, lines), (0, expected), trace)
+        self.assertIn(f'library u: {unpacked_lib()} is damaged: unpacked again', trace)
+
+        # A cache that cannot be made: the jars are served from the executable, as every other one.
+        (work / 'not-a-folder').write_text('')
+        status, lines, trace = own_jar(work / 'not-a-folder')
+        self.assertEqual(lines[:1], ['own jar read as a file: false'], trace)
+        self.assertIn('library u: libs/lib.jar is served from the executable', trace)
 
     def test_every_launch_form_the_runtime_has(self):
         # Mains that are instance methods, take no arguments or are not public run where java runs them (Java 25

@@ -45,8 +45,6 @@ POM = {'pom': 'http://maven.apache.org/POM/4.0.0'}
 KNOWN_DIFFERENCES = {
     # The launcher serves the archives nested in a library jar as class path; java -cp never does.
     'jruby openssl': "JRuby's own OpenSSL jars inside jruby-complete's jar are served as class path (NoSuchMethodError)",
-    # Until --unpack-lib lands.
-    'jython': "Jython reads its standard library from beside its own jar's path (no module found packaged)",
 }
 
 

@@ -164,8 +164,9 @@ class Packaging(PackageTest):
                 self.assertEqual(self.pack(*args, output='again')[0].returncode, 0)
                 self.assertEqual((self.dir / 'again').read_bytes(), data, 'packages are reproducible')
 
-    def test_minimum_java_and_bundled_runtime(self):
+    def test_configuration_lines_of_options(self):
         # (what, options, target, configuration after the mainclass line)
+        lib_digest = hashlib.sha256(Path(LIB_JAR).read_bytes()).hexdigest()
         cases = [
             ('the Java version', ['--min-java', '11'], 'linux-x86_64', b'minjava 11\r\n'),
             ('both minimums', ['--min-java', '1.8', '--minjre', '1.6'], 'linux-x86_64',
@@ -174,6 +175,8 @@ class Packaging(PackageTest):
              b'jvmdll runtime/lib/server/libjvm.so\r\n'),
             ('a runtime for Windows', ['--runtime-dir', 'app/jre', '--jre-order', 'c'], 'windows-x86',
              b'jvmdll app\\jre\\bin\\server\\jvm.dll\r\njre_order c\r\n'),
+            ('a library unpacked, by the digest of its bytes', ['--lib', LIB_JAR, '--unpack-lib', Path(LIB_JAR).name],
+             'linux-x86_64', f'unpacklib {lib_digest} libs/{Path(LIB_JAR).name}\r\n'.encode()),
         ]
         for what, args, target, configuration in cases:
             with self.subTest(what):
@@ -257,6 +260,8 @@ class Packaging(PackageTest):
             ('library not a ZIP archive', {}, ['--lib', text], 'not a ZIP archive'),
             ('not named .jar', dict(main_jar=misnamed), [], 'must end in .jar'),
             ('same library name twice', {}, ['--lib', LIB_JAR, '--lib', same_name], 'two libraries'),
+            ('unpacking a library not packaged', {}, ['--lib', LIB_JAR, '--unpack-lib', 'other.jar'],
+             '--unpack-lib other.jar: the package holds no library of that file name'),
             ('line feed', {}, ['--option', '-Xmx1m\nminjre 9.9'], 'line break'),
             ('carriage return', {}, ['--property', 'a=1\r'], 'line break'),
             ('end record signature', {}, ['--property', 'a=PK\x05\x06'], 'control character'),
@@ -313,6 +318,8 @@ class Packaging(PackageTest):
             ('--class-data-cache without --flat', [*required, '--class-data-cache'], 'needs --flat'),
             ('nothing at all', [], 'nothing to do'),
             ('--flat with --deflate-jars', [*required, '--flat', '--deflate-jars'], 'a --flat package'),
+            ('--flat with --unpack-lib', [*required, '--flat', '--unpack-lib', 'a.jar'], 'a --flat package'),
+            ('--unpack-lib twice', [*required, '--unpack-lib', 'a.jar', '--unpack-lib=a.jar'], 'more than once'),
         ]
         for what, args, message in cases:
             with self.subTest(what):

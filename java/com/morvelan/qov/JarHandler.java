@@ -10,6 +10,7 @@ import java.net.URI;
 import java.net.URL;
 import java.net.URLConnection;
 import java.net.URLStreamHandler;
+import java.util.HashMap;
 
 /**
  * The stream handler of "jar" URLs in a packaged application. An entry of
@@ -22,8 +23,11 @@ import java.net.URLStreamHandler;
  * runtime's zip file system and libraries that cut a URL at its last "!/"
  * expect. The application's own jar, at the package's top, is named inside
  * the executable's URL instead (jar:file:/opt/app/app!/app.jar!/...), for
- * programs that find their home from their own class's jar:file: URL. All
- * are served from the executable, in place, as is the form earlier versions
+ * programs that find their home from their own class's jar:file: URL. A
+ * library jar unpacked into a file of its own (for programs that read their
+ * jar with a reader of their own) has that file's URL before its "!/",
+ * which the runtime's own handler serves. All others are served from the
+ * executable, in place, as is the form earlier versions
  * wrote for library jars (jar:file:/opt/app/app!/libs/util.jar!/org/...);
  * every other jar URL (a jar on disk) goes to the runtime's own handler, so
  * it behaves as without the package. Characters outside the URI path set
@@ -44,6 +48,9 @@ public class JarHandler extends URLStreamHandler {
   private static final String NESTED = "nested:" + EXECUTABLE.substring("file:".length()) + "/!";
   // The handler that the loader's URLs carry.
   static final JarHandler SHARED = new JarHandler();
+  // The paths of the jars unpacked into files of their own, by their names
+  // in the package: read from the launcher once its natives are bound.
+  private static volatile HashMap jarFiles;
 
   // The executable's path, as the launcher names it to the runtime (the
   // support classes' one reading of that property).
@@ -78,7 +85,10 @@ public class JarHandler extends URLStreamHandler {
    */
   static URL urlOf(String archives, String entry) {
     String archive;
-    if (isLibrary(archives)) {
+    String file = fileOf(archives);
+    if (file != null) {
+      archive = fileUrlOf(file);
+    } else if (isLibrary(archives)) {
       archive = nestedUrlText(archives);
     } else {
       archive = archives.length() == 0 ? EXECUTABLE : EXECUTABLE + "!/" + escape(archives, "%21");
@@ -88,6 +98,28 @@ public class JarHandler extends URLStreamHandler {
     } catch (MalformedURLException unexpected) {
       return null;
     }
+  }
+
+  /**
+   * The path of the file unpacked for the library jar that archives names
+   * ("libs/jython.jar"), or null for a jar served from inside the executable
+   * alone. Its URLs, code source and class-path element name that file.
+   */
+  static String fileOf(String archives) {
+    HashMap files = jarFiles;
+    if (files == null) {
+      files = new HashMap();
+      try {
+        String[] pairs = ToluvanClassLoader.jarFiles();
+        for (int i = 0; i + 1 < pairs.length; i += 2) {
+          files.put(pairs[i], pairs[i + 1]);
+        }
+        jarFiles = files;
+      } catch (LinkageError notBound) {
+        // without the launcher's natives (yet): no jar is unpacked
+      }
+    }
+    return (String) files.get(archives);
   }
 
   /** Whether archives names a library jar: one below the package's top, or nested in another jar. */
@@ -103,6 +135,10 @@ public class JarHandler extends URLStreamHandler {
   static URL archiveUrlOf(String archives) {
     if (archives.length() == 0) {
       return ToluvanClassLoader.executableUrl();
+    }
+    String file = fileOf(archives);
+    if (file != null) {
+      return ToluvanClassLoader.fileUrl(file);
     }
     return isLibrary(archives) ? NestedHandler.urlOf(archives) : urlOf("", archives);
   }
@@ -128,8 +164,8 @@ public class JarHandler extends URLStreamHandler {
 
   // A Windows path gets a '/' before its drive; a UNC path keeps its "//"
   // inside the path, as File.toURI writes it.
-  private static String fileUrlOf(String executable) {
-    String path = executable == null ? "" : new File(executable).getAbsolutePath().replace(File.separatorChar, '/');
+  private static String fileUrlOf(String file) {
+    String path = file == null ? "" : new File(file).getAbsolutePath().replace(File.separatorChar, '/');
     String root = path.startsWith("//") ? "//" : path.startsWith("/") ? "" : "/";
     return "file:" + root + escape(path, "%21");
   }

@@ -93,15 +93,17 @@ public class ToluvanClassLoader extends URLClassLoader {
   // Called by the launcher once the runtime has made this loader its system
   // class loader: java.class.path then names the jars the package holds, each
   // as the executable's path, "!/" and the jar's name
-  // (/opt/app/app!/libs/util.jar), in search order, followed by the
-  // configured class path; the executable itself is no element, so class-path
-  // scanners count each jar once. Naming them opens none.
+  // (/opt/app/app!/libs/util.jar) or as the file unpacked for it, in search
+  // order, followed by the configured class path; the executable itself is
+  // no element, so class-path scanners count each jar once. Naming them
+  // opens none.
   private void publishClassPath() {
     String executable = JarHandler.executablePath();
     StringBuffer classPath = new StringBuffer();
     String[] jars = topArchiveNames();
     for (int i = 0; i < jars.length; i++) {
-      classPath.append(i == 0 ? "" : File.pathSeparator).append(executable).append("!/").append(jars[i]);
+      String file = JarHandler.fileOf(jars[i]);
+      classPath.append(i == 0 ? "" : File.pathSeparator).append(file != null ? file : executable + "!/" + jars[i]);
     }
     String configured = System.getProperty("java.class.path", "");
     for (int start = 0, end; start < configured.length(); start = end + 1) {
@@ -218,7 +220,7 @@ public class ToluvanClassLoader extends URLClassLoader {
     }
   }
 
-  /** The nested jars' roots in search order, then the URLs added. */
+  /** The nested jars' roots (the file: URL of a jar unpacked) in search order, then the URLs added. */
   public URL[] getURLs() {
     URL[] roots = jarRoots();
     URL[] added = super.getURLs();
@@ -246,7 +248,10 @@ public class ToluvanClassLoader extends URLClassLoader {
       Vector roots = new Vector(count);
       for (int archive = 1; archive < count; archive++) {
         String path = archivePath(archive);
-        if (path != null) {
+        String file = path == null ? null : JarHandler.fileOf(path);
+        if (file != null) {
+          roots.addElement(fileUrl(file));
+        } else if (path != null) {
           roots.addElement(JarHandler.urlOf(path + "!"));
         }
       }
@@ -362,10 +367,11 @@ public class ToluvanClassLoader extends URLClassLoader {
 
   // One domain per archive, with the executable as its code source: the
   // application finds its install folder from it, and libraries take it for
-  // a plain file. A library jar that is an agent (its manifest names an
-  // agent class) has its own root URL instead: agents attach to their VM by
-  // loading the jar their code source names, which the executable is not;
-  // given no plain file, they write a jar of their own.
+  // a plain file. A library jar unpacked into a file has that file. A
+  // library jar that is an agent (its manifest names an agent class) has its
+  // own root URL instead: agents attach to their VM by loading the jar their
+  // code source names, which the executable is not; given no plain file,
+  // they write a jar of their own.
   private synchronized ProtectionDomain domainOf(int archive) throws IOException {
     if (archive >= domains.length) {
       domains = grow(domains, archive);
@@ -373,8 +379,11 @@ public class ToluvanClassLoader extends URLClassLoader {
     if (domains[archive] == null) {
       String path = archivePath(archive);
       boolean library = path != null && JarHandler.isLibrary(path);
+      String file = path == null ? null : JarHandler.fileOf(path);
       CodeSource source;
-      if (library && isAgent(manifestOf(archive))) {
+      if (file != null) {
+        source = new CodeSource(fileUrl(file), (Certificate[]) null);
+      } else if (library && isAgent(manifestOf(archive))) {
         source = new CodeSource(JarHandler.urlOf(path + "!"), (Certificate[]) null);
       } else {
         if (executableSource == null) {
@@ -402,8 +411,13 @@ public class ToluvanClassLoader extends URLClassLoader {
   /** The executable's file: URL, or null without the launcher. */
   static URL executableUrl() {
     String path = JarHandler.executablePath();
+    return path == null ? null : fileUrl(path);
+  }
+
+  /** A file's file: URL, as the runtime's class path gives it. */
+  static URL fileUrl(String path) {
     try {
-      return path == null ? null : new File(path).toURI().toURL();
+      return new File(path).toURI().toURL();
     } catch (IOException unexpected) {
       return null;
     }
@@ -451,6 +465,13 @@ public class ToluvanClassLoader extends URLClassLoader {
 
   /** The names of the jars in the executable's own archive, in search order, opened or not. */
   static native String[] topArchiveNames();
+
+  /**
+   * The jars that files of their own stand for (unpacked beside the
+   * executable's archive, which still serves their entries): each jar's name
+   * ("libs/jython.jar"), then its file's path.
+   */
+  static native String[] jarFiles();
 
   /** Every entry of an archive opened so far, as stored. */
   static native long[] entriesOf(int archive);

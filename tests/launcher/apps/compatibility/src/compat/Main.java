@@ -27,6 +27,7 @@ import java.util.TreeSet;
 import java.util.jar.JarEntry;
 import java.util.jar.JarFile;
 import java.util.jar.JarInputStream;
+import java.util.zip.ZipFile;
 import java.util.stream.Stream;
 import java.util.logging.LogManager;
 import java.util.logging.Logger;
@@ -50,6 +51,7 @@ public class Main {
       case "file-systems": fileSystems(); break;
       case "jar-files": jarFiles(); break;
       case "loader-jars": loaderJars(); break;
+      case "own-jar": ownJar(); break;
       case "loader-chain": loaderChain(); break;
       case "url-factory": urlFactory(); break;
       case "system-loader": systemLoader(); break;
@@ -215,6 +217,24 @@ public class Main {
       }
     }
     print("jars", jars);
+  }
+
+  // A library that reads its own jar as a file, with a ZIP reader of its
+  // own, from the path its class's code source or resource URL names.
+  static void ownJar() throws Exception {
+    File file = new File(Lib.class.getProtectionDomain().getCodeSource().getLocation().toURI());
+    try (ZipFile zip = new ZipFile(file)) {
+      print("own jar read as a file", zip.getEntry("compat/lib/Lib.class") != null);
+    }
+    URL url = Lib.class.getResource("Lib.class");
+    File named = new File(((JarURLConnection) url.openConnection()).getJarFileURL().toURI());
+    print("its class's URL names that file", url.getProtocol() + " " + named.equals(file));
+    List<String> classPath = new ArrayList<>();
+    for (String path : System.getProperty("java.class.path").split(File.pathSeparator)) {
+      classPath.add(new File(path).equals(file) ? "it" : new File(path).getName());
+    }
+    Collections.sort(classPath);
+    print("class path", classPath);
   }
 
   // The loaders an application meets walking up from its own.

@@ -68,6 +68,13 @@ public class PackageMojo extends AbstractMojo {
   @Parameter
   private Map<String, String> systemProperties = new TreeMap<>();
 
+  /**
+   * Dependencies (groupId:artifactId) that the package also unpacks into the user's cache and serves as
+   * files of their own: for libraries that read their own jar as a file.
+   */
+  @Parameter
+  private List<String> unpackLibs = new ArrayList<>();
+
   /** Class-path entries outside the package, each ';'-separated paths. */
   @Parameter
   private List<String> classpath = new ArrayList<>();
@@ -139,17 +146,19 @@ public class PackageMojo extends AbstractMojo {
       throw new MojoFailureException("no jar of " + project.getId() + " to package: qov:package runs after the jar"
                                      + " is built, in the package phase");
     }
+    final List<Artifact> artifacts = runtimeArtifacts();
     final List<File> libraries;
     try {
-      libraries = LibraryFolder.stage(new File(outputDirectory, "qov/libs"), mainJar, runtimeArtifacts(), getLog());
+      libraries = LibraryFolder.stage(new File(outputDirectory, "qov/libs"), mainJar, artifacts, getLog());
     } catch (IOException e) {
       throw new MojoExecutionException("cannot copy the libraries: " + e.getMessage(), e);
     }
+    final List<String> unpacked = unpackedNames(artifacts, libraries);
     // Most warnings are the same for every target: each is said once.
     final Set<String> warnings = new HashSet<>();
     for (Map.Entry<String, File> output : outputs.entrySet()) {
       final String target = output.getKey();
-      final List<String> command = command(target, mainJar, libraries, output.getValue());
+      final List<String> command = command(target, mainJar, libraries, unpacked, output.getValue());
       getLog().debug("qov-pack " + String.join(" ", command));
       PackagerRun.run(command, !classpath.isEmpty(), warning -> {
         if (warnings.add(warning)) getLog().warn(warning);
@@ -189,12 +198,31 @@ public class PackageMojo extends AbstractMojo {
     return artifacts;
   }
 
-  private List<String> command(String target, File mainJar, List<File> libraries, File output) {
+  /** The file names of the staged copies of the unpackLibs artifacts, in the order configured. */
+  private List<String> unpackedNames(List<Artifact> artifacts, List<File> libraries) throws MojoFailureException {
+    final List<String> names = new ArrayList<>();
+    for (String id : unpackLibs) {
+      int found = -1;
+      for (int i = 0; i < artifacts.size() && found < 0; ++i) {
+        if (id.equals(artifacts.get(i).getGroupId() + ":" + artifacts.get(i).getArtifactId())) found = i;
+      }
+      if (found < 0) {
+        throw new MojoFailureException("unpackLibs names " + id + ", which is no runtime dependency of "
+                                       + project.getId() + " (groupId:artifactId)");
+      }
+      names.add(libraries.get(found).getName());
+    }
+    return names;
+  }
+
+  private List<String> command(String target, File mainJar, List<File> libraries, List<String> unpacked,
+                               File output) {
     final List<String> args = new ArrayList<>();
     add(args, "--target", target);
     add(args, "--main-jar", mainJar.getPath());
     add(args, "--main-class", mainClass);
     for (File library : libraries) add(args, "--lib", library.getPath());
+    for (String name : unpacked) add(args, "--unpack-lib", name);
     args.add("--no-manifest-class-path");
     add(args, "--min-java", minJava);
     add(args, "--minjre", minJre);

@@ -1,5 +1,7 @@
 package com.morvelan.qov.pack;
 
+import java.util.List;
+
 /**
  * The launch configuration a package carries as its archive comment: one
  * "key value" line per setting, each ending in CR LF, in the order of
@@ -12,10 +14,12 @@ final class ConfigurationText {
    * The text for options. --runtime-dir gives the jvmdll line of a runtime
    * beside the package; runtimeDigest, when not empty, the bundledruntime line
    * of the runtime image inside it; splashEntry, when not empty, is the entry
-   * of the --splash image. Throws PackError for a value the launcher would
-   * misread and for a text longer than the launcher reads.
+   * of the --splash image; unpackedLibraries the unpacklib lines of the
+   * --unpack-lib jars ("DIGEST ENTRY"). Throws PackError for a value the
+   * launcher would misread and for a text longer than the launcher reads.
    */
-  static String configurationText(PackOptions options, String splashEntry, String runtimeDigest) {
+  static String configurationText(PackOptions options, String splashEntry, String runtimeDigest,
+                                  List<String> unpackedLibraries) {
     checkVersion("--minjre", options.minJre);
     checkVersion("--min-java", options.minJava);
     final StringBuilder text = new StringBuilder();
@@ -34,6 +38,7 @@ final class ConfigurationText {
     addLine(text, SettingKey.SPLASH, "--splash", splashEntry);
     if (options.flat) addLine(text, SettingKey.LAYOUT, "--flat", "flat");
     addLine(text, SettingKey.CLASSDATACACHE, "--class-data-cache", options.classDataCache ? "on" : "");
+    for (String v : unpackedLibraries) addLine(text, SettingKey.UNPACKLIB, "--unpack-lib", v);
     if (text.length() > ZipFormat.MAX_CONFIGURATION_SIZE) {
       throw new PackError("the configuration takes " + text.length() + " bytes; the launcher reads at most "
                           + ZipFormat.MAX_CONFIGURATION_SIZE);

@@ -20,6 +20,7 @@ final class PackOptions implements Cloneable {
   String mainJar = "";
   String mainClass = "";
   final List<String> libraries = new ArrayList<>();
+  final List<String> unpackedLibraries = new ArrayList<>();  // file names of libraries served from files of their own
   String minJre = "";
   String minJava = "";
   final List<String> jvmOptions = new ArrayList<>();
@@ -86,6 +87,7 @@ final class PackOptions implements Cloneable {
       text("--main-jar", "mainJar", (o, v) -> o.mainJar = v),
       text("--main-class", "mainClass", (o, v) -> o.mainClass = v),
       list("--lib", o -> o.libraries),
+      list("--unpack-lib", o -> o.unpackedLibraries),
       text("--minjre", "minJre", (o, v) -> o.minJre = v),
       text("--min-java", "minJava", (o, v) -> o.minJava = v),
       list("--option", o -> o.jvmOptions),
@@ -167,7 +169,8 @@ final class PackOptions implements Cloneable {
     }
 
     if (!options.listPath.isEmpty()) {
-      final boolean alone = given.size() == 1 && options.libraries.isEmpty() && options.jvmOptions.isEmpty()
+      final boolean alone = given.size() == 1 && options.libraries.isEmpty() && options.unpackedLibraries.isEmpty()
+          && options.jvmOptions.isEmpty()
           && options.properties.isEmpty() && options.classPaths.isEmpty() && !switchGiven
           && options.versionInfo.isEmpty() && options.icon.isEmpty();
       if (!alone) throw new UsageError("--list takes a package and nothing else");
@@ -184,6 +187,15 @@ final class PackOptions implements Cloneable {
     }
     if (options.flat && options.deflateJars) {
       throw new UsageError("--deflate-jars deflates the packaged jars; a --flat package holds their entries instead");
+    }
+    if (options.flat && !options.unpackedLibraries.isEmpty()) {
+      throw new UsageError("--unpack-lib unpacks a packaged jar; a --flat package holds their entries instead");
+    }
+    for (int i = 0; i < options.unpackedLibraries.size(); ++i) {
+      final String name = options.unpackedLibraries.get(i);
+      if (options.unpackedLibraries.indexOf(name) < i) {
+        throw new UsageError("--unpack-lib " + name + " is given more than once");
+      }
     }
     final String[][] runtimes = {
         {options.jvmDll, "--jvmdll"},
@@ -267,6 +279,12 @@ final class PackOptions implements Cloneable {
       "                       (com.example.Main); by default the Main-Class of\n" +
       "                       APP.jar's manifest\n" +
       "  --lib FILE           a library jar; repeatable, file names must differ\n" +
+      "  --unpack-lib NAME    the library of file name NAME (as given to --lib) is\n" +
+      "                       also unpacked once into the user's cache and the\n" +
+      "                       application sees it as that file (its URLs, code\n" +
+      "                       source, java.class.path), in its place in the search\n" +
+      "                       order: for libraries that read their own jar as a\n" +
+      "                       file. Repeatable; not with --flat\n" +
       "  --no-manifest-class-path\n" +
       "                       package only APP.jar and the --lib jars; by default\n" +
       "                       the jars that their manifests' Class-Path attributes\n" +

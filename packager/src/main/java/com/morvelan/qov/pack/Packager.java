@@ -115,6 +115,23 @@ final class Packager {
     }
   }
 
+  // The unpacklib values of the --unpack-lib jars, "DIGEST libs/NAME", in the
+  // order given.
+  private static List<String> unpackedLibraries(PackOptions options, PackageJars jars) {
+    final List<String> values = new ArrayList<>();
+    for (String name : options.unpackedLibraries) {
+      PackageInput found = null;
+      for (PackageInput library : jars.libraries()) {
+        if (library.fileName.equals(name)) found = library;
+      }
+      if (found == null) {
+        throw new PackError("--unpack-lib " + name + ": the package holds no library of that file name");
+      }
+      values.add(Sha256.hex(found.contents) + " libs/" + name);
+    }
+    return values;
+  }
+
   /**
    * Writes options.output, or nothing at all: every failure throws PackError
    * before the file appears. warn receives remarks that do not stop packaging.
@@ -150,8 +167,8 @@ final class Packager {
     // configuration, so the launcher reads no manifest at start.
     final String splashKey = splash != null || !options.flat
         ? splashEntry : JarManifest.read(mainJar.directory, mainJar.path).value("SplashScreen-Image");
-    final String configuration =
-        ConfigurationText.configurationText(resolved, splashKey, runtime != null ? runtime.digest() : "");
+    final String configuration = ConfigurationText.configurationText(
+        resolved, splashKey, runtime != null ? runtime.digest() : "", unpackedLibraries(options, jars));
     // The launcher tries the bundled runtime first only when no order is configured.
     if (runtime != null && !options.jreOrder.isEmpty() && options.jreOrder.indexOf('b') < 0) {
       warn.accept("--jre-order " + options.jreOrder + " has no b: the bundled runtime is never used");

@@ -1,6 +1,7 @@
 package com.morvelan.qov.pack;
 
 import java.io.IOException;
+import java.nio.ByteBuffer;
 import java.nio.file.DirectoryStream;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
@@ -8,8 +9,6 @@ import java.nio.file.Path;
 import java.nio.file.attribute.BasicFileAttributes;
 import java.nio.file.attribute.PosixFileAttributeView;
 import java.nio.file.attribute.PosixFilePermission;
-import java.security.MessageDigest;
-import java.security.NoSuchAlgorithmException;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
@@ -92,7 +91,7 @@ final class RuntimeImage {
     for (File file : files) {
       final byte[] bytes = read(file);
       file.size = bytes.length;
-      manifest.append(sha256Hex(bytes)).append(' ').append(file.size).append(file.executable ? " 755 " : " 644 ")
+      manifest.append(Sha256.hex(ByteBuffer.wrap(bytes))).append(' ').append(file.size).append(file.executable ? " 755 " : " 644 ")
           .append(file.path).append('\n');
     }
   }
@@ -103,7 +102,7 @@ final class RuntimeImage {
 
   /** The SHA-256 of the manifest, as the configuration's bundledruntime. */
   String digest() {
-    return sha256Hex(ByteText.bytes(manifest.toString()));
+    return Sha256.hex(ByteBuffer.wrap(ByteText.bytes(manifest.toString())));
   }
 
   /** The names of the entries write adds. */
@@ -255,16 +254,5 @@ final class RuntimeImage {
   private String shown(String path) {
     final char last = folder.charAt(folder.length() - 1);
     return folder + (last == '/' || last == '\\' ? "" : "/") + path;
-  }
-
-  private static String sha256Hex(byte[] data) {
-    try {
-      final byte[] digest = MessageDigest.getInstance("SHA-256").digest(data);
-      final StringBuilder text = new StringBuilder();
-      for (byte b : digest) text.append(Character.forDigit((b >> 4) & 15, 16)).append(Character.forDigit(b & 15, 16));
-      return text.toString();
-    } catch (NoSuchAlgorithmException e) {
-      throw new IllegalStateException("every Java runtime has SHA-256", e);
-    }
   }
 }

@@ -4,6 +4,7 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 
 import java.io.IOException;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 import org.junit.jupiter.api.Test;
 
@@ -23,7 +24,8 @@ class ConfigurationTextTest {
     options.jreOrder = "bc";
     options.flat = true;
     options.classDataCache = true;
-    final String text = ConfigurationText.configurationText(options, "splash.png", "0123abcd");
+    final String text = ConfigurationText.configurationText(options, "splash.png", "0123abcd",
+                                                               Arrays.asList("4567cdef libs/util.jar"));
     final List<String> written = new ArrayList<>();
     for (String line : text.split("\r\n")) written.add(line.substring(0, line.indexOf(' ')));
     assertEquals(listed, written);
