@@ -103,6 +103,9 @@ class JavaParity(unittest.TestCase):
             listed = tool('jps', '-l').stdout.decode()
             self.assertIn(f'{application.pid} parity.Main', listed.splitlines())
             version = tool('jcmd', 'parity.Main', 'VM.version')
+            # A process of that name that was ending as jcmd listed it (another suite's) is asked once more.
+            if version.returncode and b'non existent JVM pid' in version.stdout:
+                version = tool('jcmd', 'parity.Main', 'VM.version')
             self.assertEqual(version.returncode, 0, version.stdout + version.stderr)
             self.assertIn(f'{application.pid}:', version.stdout.decode().splitlines())
         finally:
