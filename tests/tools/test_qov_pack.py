@@ -262,6 +262,9 @@ class Packaging(PackageTest):
             ('same library name twice', {}, ['--lib', LIB_JAR, '--lib', same_name], 'two libraries'),
             ('unpacking a library not packaged', {}, ['--lib', LIB_JAR, '--unpack-lib', 'other.jar'],
              '--unpack-lib other.jar: the package holds no library of that file name'),
+            ('a damaged Log4j 2 plugin cache to merge', {},
+             ['--flat', '--lib', self.jar('damaged/log4j.jar', {LOG4J2_PLUGINS: b'\0\0\0\1\0\x09cut'})],
+             f'cannot merge {LOG4J2_PLUGINS} of libs/log4j.jar: it is not a Log4j 2 plugin cache'),
             ('line feed', {}, ['--option', '-Xmx1m\nminjre 9.9'], 'line break'),
             ('carriage return', {}, ['--property', 'a=1\r'], 'line break'),
             ('end record signature', {}, ['--property', 'a=PK\x05\x06'], 'control character'),
@@ -582,29 +585,63 @@ class SharedEntries(PackageTest):
                                  [f'qov-pack: warning: {line}' for line in expected])
 
 
+def log4j2_plugins(categories):
+    """A Log4j 2 plugin cache (Log4j2Plugins.dat) of (category, [(key, class, name)])."""
+    def utf(text):
+        return struct.pack('>H', len(text.encode())) + text.encode()
+    data = struct.pack('>i', len(categories))
+    for category, plugins in categories:
+        data += utf(category) + struct.pack('>i', len(plugins))
+        for key, class_name, name in plugins:
+            data += utf(key) + utf(class_name) + utf(name) + b'\x01\x00'
+    return data
+
+
+LOG4J2_PLUGINS = 'META-INF/org/apache/logging/log4j/core/config/plugins/Log4j2Plugins.dat'
+SPRING_IMPORTS = 'META-INF/spring/org.springframework.boot.autoconfigure.AutoConfiguration.imports'
+
+
 class FlatLayout(PackageTest):
-    """--flat: the jars' entries at the top of the archive instead of the jars, each name from the first jar of the
-    search order; what the runtime's own loader would read wrongly is merged, rewritten or left out, with a warning
-    for each loss."""
+    """--flat: the jars' entries at the top of the archive instead of the jars, each name from the first jar given;
+    what the runtime's own loader would read wrongly is merged, rewritten or left out, with a warning for each
+    loss."""
 
     def test_entries_kept_merged_and_left_out(self):
         mr_manifest = manifest('Multi-Release: true')
         inner = io.BytesIO()
         with zipfile.ZipFile(inner, 'w') as z:
             z.writestr('y/Nested.class', 'n')
-        # (what, main jar name, its entries, libraries, the package's entries, warnings); the names of both jars
-        # decide the search order: the shorter first.
+        # (what, main jar name, its entries, libraries in the order given, the package's entries, warnings)
         cases = [
-            ('a name from the first jar in the search order, directories once', 'application.jar',
-             {'d/': '', 'd/r.txt': 'main', 'd/main.txt': 'm'},
-             [('b.jar', {'d/r.txt': 'b', 'b.txt': 'b'}), ('a.jar', {'d/': '', 'd/r.txt': 'a'})],
-             {'d/': '', 'd/r.txt': 'a', 'd/main.txt': 'm', 'b.txt': 'b'},
-             ['libs/a.jar and libs/b.jar both hold d/r.txt; libs/a.jar serves it',
-              'libs/a.jar and application.jar both hold d/r.txt; libs/a.jar serves it']),
+            ('a name from the first jar given, whatever the names; directories once', 'application.jar',
+             {'d/': '', 'd/main.txt': 'm'},
+             [('bb.jar', {'d/r.txt': 'b', 'b.txt': 'b'}), ('a.jar', {'d/': '', 'd/r.txt': 'a'})],
+             {'d/': '', 'd/r.txt': 'b', 'd/main.txt': 'm', 'b.txt': 'b'},
+             ['libs/bb.jar and libs/a.jar both hold d/r.txt; libs/bb.jar serves it']),
+            ("the application's jar first", 'application.jar', {'d/r.txt': 'main'}, [('a.jar', {'d/r.txt': 'a'})],
+             {'d/r.txt': 'main'}, ['application.jar and libs/a.jar both hold d/r.txt; application.jar serves it']),
             ('service files merged, each provider once', 'app.jar',
              {'META-INF/services/x.S': 'a.A\n# a comment\nb.B # the second\n'},
              [('lib.jar', {'META-INF/services/x.S': '\r\n  b.B\r\nc.C', 'META-INF/services/y.T': 'y.Y'})],
              {'META-INF/services/x.S': 'a.A\nb.B\nc.C\n', 'META-INF/services/y.T': 'y.Y\n'}, []),
+            ("Spring Boot's imports merged as lines", 'app.jar', {SPRING_IMPORTS: 'a.A\n# a comment\nb.B\n'},
+             [('lib.jar', {SPRING_IMPORTS: 'b.B\nc.C'})], {SPRING_IMPORTS: 'a.A\nb.B\nc.C\n'}, []),
+            ("spring.factories: one key's lists joined, each item once", 'app.jar',
+             {'META-INF/spring.factories': 'k.A=a.One,\\\n  a.Two\nk.B=b.One\n'},
+             [('lib.jar', {'META-INF/spring.factories': '# listed\nk.A = a.Two, c.Three\nk.C:c.C'})],
+             {'META-INF/spring.factories': 'k.A=a.One,a.Two,c.Three\nk.B=b.One\nk.C=c.C\n'}, []),
+            ("Spring's handler map: of a key the later jar's, as Spring loads them one after another", 'app.jar',
+             {'META-INF/spring.handlers': 'http\\://x/ns=app.Handler\n'},
+             [('lib.jar', {'META-INF/spring.handlers': 'http\\://x/ns=lib.Handler\nhttp\\://y/ns=y.Y\n'})],
+             {'META-INF/spring.handlers': 'http\\://x/ns=lib.Handler\nhttp\\://y/ns=y.Y\n'}, []),
+            ("Log4j 2's plugin caches: every plugin, of a key the first jar's, categories in lower case", 'app.jar',
+             {LOG4J2_PLUGINS: log4j2_plugins([('Core', [('console', 'app.Console', 'Console')])])},
+             [('lib.jar', {LOG4J2_PLUGINS: log4j2_plugins([('core', [('console', 'lib.Console', 'Console'),
+                                                                      ('file', 'lib.File', 'File')]),
+                                                             ('Converter', [('x', 'lib.X', 'X')])])})],
+             {LOG4J2_PLUGINS: log4j2_plugins([('converter', [('x', 'lib.X', 'X')]),
+                                              ('core', [('console', 'app.Console', 'Console'),
+                                                        ('file', 'lib.File', 'File')])])}, []),
             ('signature files left out', 'app.jar', {'a.txt': 'a'},
              [('signed.jar', {'META-INF/SIGNER.SF': 's', 'META-INF/SIGNER.RSA': 'r', 's/S.class': 's'})],
              {'a.txt': 'a', 's/S.class': 's'},

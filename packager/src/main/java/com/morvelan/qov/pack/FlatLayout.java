@@ -3,7 +3,6 @@ package com.morvelan.qov.pack;
 import java.util.ArrayList;
 import java.util.HashMap;
 import java.util.HashSet;
-import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.Set;
@@ -12,9 +11,9 @@ import java.util.function.Consumer;
 /**
  * The flat layout: the entries of every packaged jar at the top of the
  * package's archive, where the runtime's own application class loader finds
- * them, the executable being on the class path. The launcher's search order
- * decides which jar's entry a name keeps, as it decides which jar serves a
- * name in a package of nested jars.
+ * them, the executable being on the class path. Of a name that several jars
+ * hold, the jar given first keeps its entry, as `java -cp` over the jars in
+ * that order would serve it.
  */
 final class FlatLayout {
   private static final String MANIFEST_NAME = "META-INF/MANIFEST.MF";
@@ -33,10 +32,11 @@ final class FlatLayout {
   private FlatLayout() {}
 
   /**
-   * Writes the entries of jars (the application's jar first) into zip: of
-   * each name the entry of the first jar in the search order that holds it,
-   * directories once; the service files merged, each provider once, in search
-   * order; the application's manifest without Class-Path, saying
+   * Writes the entries of jars (the application's jar first, then the
+   * libraries in the order given) into zip: of each name the entry of the
+   * first jar that holds it, directories once; the files that readers merge
+   * from every jar (MergedFiles: service files, Spring's and Log4j's lists)
+   * merged in that order; the application's manifest without Class-Path, saying
    * Multi-Release: true when any jar is multi-release, whose versioned entries
    * stay where the launcher would serve them; no signature files, no jar
    * index, no other manifest. No jar's entry is written under one of
@@ -48,7 +48,7 @@ final class FlatLayout {
    */
   static void writeFlatEntries(ZipWriter zip, List<SharedEntries.PackagedJar> jars, List<String> ownEntries,
                                Consumer<String> warn) {
-    final List<SharedEntries.PackagedJar> order = SharedEntries.inSearchOrder(jars);
+    final List<SharedEntries.PackagedJar> order = jars;
     final Map<SharedEntries.PackagedJar, Boolean> multiRelease = new HashMap<>();
     boolean packageMultiRelease = false;
     for (SharedEntries.PackagedJar jar : order) {
@@ -64,8 +64,7 @@ final class FlatLayout {
     // the jar the launcher would serve.
     final Map<String, Integer> servedFrom = new HashMap<>();
     final List<EntryCopy> copies = new ArrayList<>();
-    // Provider names by service file, in the order they first appear, each once.
-    final Map<String, List<String>> services = new LinkedHashMap<>();
+    final MergedFiles merged = new MergedFiles();
     for (SharedEntries.PackagedJar jar : order) {
       final ZipReader reader = jar.directory;
       final List<String> signatures = new ArrayList<>();
@@ -79,8 +78,8 @@ final class FlatLayout {
           signatures.add(name);
           continue;
         }
-        if (kind == SharedEntries.EntryKind.SERVICE) {
-          addProviders(readEntry(jar, i), services.computeIfAbsent(name, k -> new ArrayList<>()));
+        if (kind == SharedEntries.EntryKind.MERGED) {
+          merged.add(name, readEntry(jar, i), jar.entryName);
           continue;
         }
         int version = EntryIndex.multiReleaseVersion(name);
@@ -127,12 +126,7 @@ final class FlatLayout {
       final byte[] bytes = readEntry(copy.jar, copy.entry);
       zip.add(copy.jar.directory.entryName(copy.entry), bytes, copy.jar.directory.method(copy.entry));
     }
-    for (Map.Entry<String, List<String>> file : services.entrySet()) {
-      if (!written.add(file.getKey())) continue;
-      final StringBuilder text = new StringBuilder();
-      for (String provider : file.getValue()) text.append(provider).append('\n');
-      zip.add(file.getKey(), ByteText.bytes(text.toString()), ZipFormat.METHOD_DEFLATED);
-    }
+    merged.writeTo(zip, written);
   }
 
   private static byte[] readEntry(SharedEntries.PackagedJar jar, int entry) {
@@ -141,26 +135,6 @@ final class FlatLayout {
     } catch (ZipReadError error) {
       throw new PackError("cannot read " + jar.directory.entryName(entry) + " of " + jar.entryName + ": "
                           + error.getMessage());
-    }
-  }
-
-  // As the runtime's service loader reads a line: '#' begins a comment, and
-  // blanks around the name do not count.
-  private static void addProviders(byte[] bytes, List<String> providers) {
-    final String all = ByteText.of(bytes);
-    for (int start = 0; start < all.length();) {
-      int end = JarManifest.indexOfLineBreak(all, start);
-      if (end < 0) end = all.length();
-      String line = all.substring(start, end);
-      start = end + 1;
-      final int comment = line.indexOf('#');
-      if (comment >= 0) line = line.substring(0, comment);
-      int from = 0;
-      int to = line.length();
-      while (from < to && line.charAt(from) <= ' ') ++from;
-      while (to > from && line.charAt(to - 1) <= ' ') --to;
-      line = line.substring(from, to);
-      if (!line.isEmpty() && !providers.contains(line)) providers.add(line);
     }
   }
 

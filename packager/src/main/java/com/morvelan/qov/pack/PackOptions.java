@@ -299,8 +299,10 @@ final class PackOptions implements Cloneable {
       "                       class loader serves them from the executable, one\n" +
       "                       loader and one code source for all classes, and no\n" +
       "                       support classes are packaged. Of a name that several\n" +
-      "                       jars hold, the jar first in the search order (below)\n" +
-      "                       keeps its entry; service files are merged; the\n" +
+      "                       jars hold, the jar given first (APP.jar, then the\n" +
+      "                       --lib order) keeps its entry; service files, Spring's\n" +
+      "                       spring.factories, handlers, schemas and imports and\n" +
+      "                       Log4j 2's plugin caches are merged in that order; the\n" +
       "                       manifest is APP.jar's without Class-Path, with\n" +
       "                       Multi-Release: true when any jar is multi-release.\n" +
       "                       Signature files are left out and archives inside a\n" +

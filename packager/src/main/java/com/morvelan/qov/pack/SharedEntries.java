@@ -16,7 +16,8 @@ import java.util.function.Consumer;
  * serves each name from the first archive of its search order that holds
  * it: the package's own entries, then the jars by entry name (the shorter
  * first, equal lengths in byte order), each followed by the archives nested
- * in it. The other copies are never read, which is worth a warning.
+ * in it; a flat package keeps the entry of the jar given first. The other
+ * copies are never read, which is worth a warning.
  */
 final class SharedEntries {
   /** A jar as the package holds it. */
@@ -46,7 +47,7 @@ final class SharedEntries {
     JAR_INDEX,    // META-INF/INDEX.LIST, the runtime's index of a jar's Class-Path jars
     SIGNATURE,    // META-INF/*.SF, .RSA, .DSA, .EC, SIG-*
     LICENCE,      // any file whose name begins with LICENSE, LICENCE or NOTICE
-    SERVICE,      // below META-INF/services/, read from every jar
+    MERGED,       // read from every jar and merged (MergedFiles): service files, Spring's and Log4j's lists
     MODULE_INFO,
   }
 
@@ -86,7 +87,7 @@ final class SharedEntries {
                       || file.startsWith("sig-"))) {
       return EntryKind.SIGNATURE;
     }
-    if (name.startsWith("meta-inf/services/")) return EntryKind.SERVICE;
+    if (MergedFiles.kindOf(name) != null) return EntryKind.MERGED;
     if (file.startsWith("license") || file.startsWith("licence") || file.startsWith("notice")) {
       return EntryKind.LICENCE;
     }
@@ -142,14 +143,14 @@ final class SharedEntries {
    * when the package carries the support classes (jars nested), once for each
    * jar that holds a name of theirs. Entries that every jar may have or that
    * the runtime reads from every jar are left out: directories, manifests,
-   * signature files, service files, module-info, and where jars are nested
+   * signature files, the files merged from every jar (MergedFiles), module-info, and where jars are nested
    * licence and notice files (a flat package keeps one of each name, which is
    * worth the warning).
    */
   static void warnAboutSharedEntries(List<PackagedJar> jars, PackageLayout layout, Consumer<String> warn) {
     final boolean nested = layout == PackageLayout.NESTED_JARS;
     final List<Archive> archives = new ArrayList<>();
-    for (PackagedJar jar : inSearchOrder(jars)) {
+    for (PackagedJar jar : nested ? inSearchOrder(jars) : jars) {
       final Archive archive = new Archive(jar.entryName, jar.directory, archives.size());
       archives.add(archive);
       if (!nested) continue;
