@@ -141,8 +141,6 @@ class Compatibility(unittest.TestCase):
         flat_entries = zipfile.ZipFile(packages['flat']).namelist()
         fixed_time = int(time.mktime((1980, 1, 1, 0, 0, 0, 0, 1, -1))) * 1000
         flat_differences = {
-            # A library's package takes the attributes of the one manifest.
-            'packages': [dict(cases)['packages'][0], 'compat.lib: null null null / compat app 1.2.3 qov sealed false'],
             'jar-files': ['entry name: compat/lib/Lib.class',
                           f'jar entry: compat/lib/Lib.class {len(lib)} {zlib.crc32(lib):x}',
                           f'jar file URL ends: {packages["flat"].name}',

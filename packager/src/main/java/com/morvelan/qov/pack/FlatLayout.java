@@ -17,7 +17,6 @@ import java.util.function.Consumer;
  */
 final class FlatLayout {
   private static final String MANIFEST_NAME = "META-INF/MANIFEST.MF";
-  private static final String MULTI_RELEASE_LINE = "Multi-Release: true\r\n";
 
   private static final class EntryCopy {
     final SharedEntries.PackagedJar jar;
@@ -36,7 +35,7 @@ final class FlatLayout {
    * libraries in the order given) into zip: of each name the entry of the
    * first jar that holds it, directories once; the files that readers merge
    * from every jar (MergedFiles: service files, Spring's and Log4j's lists)
-   * merged in that order; the application's manifest without Class-Path, saying
+   * merged in that order; the manifest of FlatManifest, saying
    * Multi-Release: true when any jar is multi-release, whose versioned entries
    * stay where the launcher would serve them; no signature files, no jar
    * index, no other manifest. No jar's entry is written under one of
@@ -119,8 +118,7 @@ final class FlatLayout {
     }
 
     // Readers that take the manifest from the start of a jar find it first.
-    final String manifest = flatManifest(JarManifest.readText(jars.get(0).directory, jars.get(0).entryName),
-                                         packageMultiRelease);
+    final String manifest = FlatManifest.text(jars, packageMultiRelease, warn);
     if (manifest != null) zip.add(MANIFEST_NAME, ByteText.bytes(manifest), ZipFormat.METHOD_DEFLATED);
     for (EntryCopy copy : copies) {
       final byte[] bytes = readEntry(copy.jar, copy.entry);
@@ -136,47 +134,6 @@ final class FlatLayout {
       throw new PackError("cannot read " + jar.directory.entryName(entry) + " of " + jar.entryName + ": "
                           + error.getMessage());
     }
-  }
-
-  // True when a manifest line begins the attribute name, in any case.
-  private static boolean beginsAttribute(String line, String name) {
-    if (line.length() <= name.length() || line.charAt(name.length()) != ':') return false;
-    return ByteText.lowerCase(line.substring(0, name.length())).equals(ByteText.lowerCase(name));
-  }
-
-  // The application's manifest as a flat package carries it: without
-  // Class-Path, whose jars the runtime would look for beside the executable,
-  // and saying Multi-Release: true when any jar is multi-release. Every other
-  // line stays as it is. Null when the jar has none and none is needed.
-  private static String flatManifest(String text, boolean multiRelease) {
-    if (text == null) return multiRelease ? "Manifest-Version: 1.0\r\n" + MULTI_RELEASE_LINE + "\r\n" : null;
-    final StringBuilder manifest = new StringBuilder();
-    boolean inMainSection = true;
-    boolean dropping = false;  // the lines of a dropped attribute, continuations too
-    for (int start = 0; start < text.length();) {
-      int end = JarManifest.indexOfLineBreak(text, start);
-      if (end < 0) end = text.length();
-      int next = end == text.length() ? end : end + 1;
-      if (text.startsWith("\r\n", end)) ++next;
-      final String line = text.substring(start, end);
-      final String withEnd = text.substring(start, next);
-      start = next;
-      if (inMainSection && line.isEmpty()) {
-        if (multiRelease) manifest.append(MULTI_RELEASE_LINE);
-        inMainSection = false;
-      } else if (inMainSection && line.charAt(0) != ' ') {
-        dropping = beginsAttribute(line, "Class-Path") || (multiRelease && beginsAttribute(line, "Multi-Release"));
-      }
-      if (!(inMainSection && dropping)) manifest.append(withEnd);
-    }
-    if (inMainSection) {
-      final int length = manifest.length();
-      if (length > 0 && manifest.charAt(length - 1) != '\n' && manifest.charAt(length - 1) != '\r') {
-        manifest.append("\r\n");
-      }
-      if (multiRelease) manifest.append(MULTI_RELEASE_LINE);
-    }
-    return manifest.toString();
   }
 
   private static String listed(List<String> names) {
