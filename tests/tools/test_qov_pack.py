@@ -647,10 +647,17 @@ class FlatLayout(PackageTest):
              {'a.txt': 'a', 's/S.class': 's'},
              ['libs/signed.jar is signed (2 entries, such as META-INF/SIGNER.SF): a flat package leaves its '
               'signature files out, so its classes are not signed']),
-            ('licence and notice files: the first kept', 'app.jar', {'META-INF/LICENSE.txt': 'app', 'NOTICE': 'app'},
-             [('lib.jar', {'META-INF/LICENSE.txt': 'lib', 'NOTICE': 'lib'})],
+            ('licence and notice files: the first kept, not reported', 'app.jar',
              {'META-INF/LICENSE.txt': 'app', 'NOTICE': 'app'},
-             ['app.jar and libs/lib.jar both hold 2 classes or resources, such as NOTICE; app.jar serves them']),
+             [('lib.jar', {'META-INF/LICENSE.txt': 'lib', 'NOTICE': 'lib'})],
+             {'META-INF/LICENSE.txt': 'app', 'NOTICE': 'app'}, []),
+            ('copies of the same content: one entry, not reported', 'app.jar', {'same.txt': 'x', 'other.txt': 'a'},
+             [('lib.jar', {'same.txt': 'x', 'other.txt': 'b'})], {'same.txt': 'x', 'other.txt': 'a'},
+             ['app.jar and libs/lib.jar both hold other.txt; app.jar serves it']),
+            ("a persistence unit's root becomes the executable", 'app.jar',
+             {'META-INF/persistence.xml': '<persistence/>'}, [], {'META-INF/persistence.xml': '<persistence/>'},
+             ['app.jar holds META-INF/persistence.xml: in a flat package the unit\'s root is the whole executable, so '
+              'a scan for its entities sees the classes of every jar']),
             ("the application's manifest without Class-Path; no jar index, no other manifest", 'app.jar',
              {'META-INF/MANIFEST.MF': manifest('Class-Path: dep.jar', '  more.jar', 'Main-Class: m.Main', '',
                                                'Name: m/', 'Sealed: true', 'X-Kept: yes', '', 'Name: gone/',
@@ -698,9 +705,10 @@ class FlatLayout(PackageTest):
              {'META-INF/MANIFEST.MF': 'Manifest-Version: 1.0\r\nMulti-Release: true\r\n', 'm/A.txt': 'app',
               'm/B.txt': 'mr', 'META-INF/versions/9/m/B.txt': 'mr 9', 'META-INF/versions/17/m/C.txt': 'mr 17',
               'm/C.txt': 'old'},
-             ['app.jar and libs/mr.jar both hold m/A.txt; app.jar serves it',
-              'libs/old.jar is not multi-release; META-INF/versions/9/z.txt is left out, since the flat package is '
-              'multi-release and would serve it']),
+             # What the flat package says differently comes first, then the names of different content.
+             ['libs/old.jar is not multi-release; META-INF/versions/9/z.txt is left out, since the flat package is '
+              'multi-release and would serve it',
+              'app.jar and libs/mr.jar both hold m/A.txt; app.jar serves it']),
             ('a manifest only to say multi-release', 'app.jar', {'a.txt': 'a'},
              [('mr.jar', {'META-INF/MANIFEST.MF': mr_manifest, 'META-INF/versions/9/a.txt': 'mr 9'})],
              {'META-INF/MANIFEST.MF': mr_manifest, 'a.txt': 'a'},
@@ -730,6 +738,22 @@ class FlatLayout(PackageTest):
                 self.assertEqual(len(entries), len(expected), 'each name once')
                 if 'META-INF/MANIFEST.MF' in expected:
                     self.assertEqual(entries[0]['name'], 'META-INF/MANIFEST.MF', 'readers of a stream find it first')
+
+    def test_flat_strict_refuses_names_of_different_content(self):
+        main_jar = self.jar('strict/app.jar', {'m/Main.class': 'm', 'same.txt': 'x', 'config.txt': 'app'})
+        for what, lib_entries, status in [('the same content', {'same.txt': 'x'}, 0),
+                                          ('different content', {'config.txt': 'lib'}, 1)]:
+            with self.subTest(what):
+                lib = self.jar(f'strict/{status}/lib.jar', lib_entries)
+                result, package = self.pack('--flat-strict', '--lib', lib, main_jar=main_jar, main_class='m.Main',
+                                            output=f'strict{status}')
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertEqual(package.exists(), status == 0)
+                if status:
+                    self.assertEqual(result.stderr.splitlines(), [
+                        'qov-pack: warning: app.jar and libs/lib.jar both hold config.txt; app.jar serves it',
+                        'qov-pack: error: --flat-strict: jars hold names of different content that one entry would '
+                        'serve (the warning above)'])
 
     def test_listing_names_the_layout(self):
         for args, layout in [(['--flat'], "flat: the jars' entries"), ([], 'the jars nested')]:

@@ -97,6 +97,10 @@ public class PackageMojo extends AbstractMojo {
   @Parameter(property = "qov.flat", defaultValue = "false")
   private boolean flat;
 
+  /** With flat: a name that several jars hold with different content fails the build. */
+  @Parameter(property = "qov.flatStrict", defaultValue = "false")
+  private boolean flatStrict;
+
   @Parameter(property = "qov.deflateJars", defaultValue = "false")
   private boolean deflateJars;
 
@@ -235,7 +239,7 @@ public class PackageMojo extends AbstractMojo {
     add(args, "--runtime-dir", runtimeDir);
     if (bundleRuntime != null) add(args, "--bundle-runtime", bundleRuntime.getPath());
     add(args, "--jre-order", jreOrder);
-    if (flat) args.add("--flat");
+    if (flat) args.add(flatStrict ? "--flat-strict" : "--flat");
     if (deflateJars) args.add("--deflate-jars");
     if (splash != null) add(args, "--splash", splash.getPath());
     if (classDataCache) args.add("--class-data-cache");

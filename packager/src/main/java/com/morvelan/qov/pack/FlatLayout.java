@@ -17,6 +17,7 @@ import java.util.function.Consumer;
  */
 final class FlatLayout {
   private static final String MANIFEST_NAME = "META-INF/MANIFEST.MF";
+  private static final String PERSISTENCE_UNIT = "META-INF/persistence.xml";
 
   private static final class EntryCopy {
     final SharedEntries.PackagedJar jar;
@@ -106,6 +107,12 @@ final class FlatLayout {
         final boolean one = unservedVersions.size() == 1;
         warn.accept(jar.entryName + " is not multi-release; " + listed(unservedVersions) + (one ? " is" : ", are")
                     + " left out, since the flat package is multi-release and would serve " + (one ? "it" : "them"));
+      }
+      for (int i = 0; i < reader.entryCount(); ++i) {
+        if (reader.entryName(i).equals(PERSISTENCE_UNIT)) {
+          warn.accept(jar.entryName + " holds " + PERSISTENCE_UNIT + ": in a flat package the unit's root is the whole "
+                      + "executable, so a scan for its entities sees the classes of every jar");
+        }
       }
       final List<String> nested = new ArrayList<>();
       for (int entry : EntryIndex.nestedArchives(reader)) nested.add(reader.entryName(entry));

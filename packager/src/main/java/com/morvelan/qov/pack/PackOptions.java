@@ -36,6 +36,7 @@ final class PackOptions implements Cloneable {
   boolean deflateJars;              // jars are stored unless --deflate-jars
   boolean manifestClassPath = true;  // follow the jars' Class-Path attributes
   boolean flat;                     // the jars' entries at the top of the archive, not the jars
+  boolean flatStrict;               // flat, and names of different content in several jars are an error
   boolean classDataCache;           // the launcher keeps a class-data archive in the user's cache
   // Windows targets only: the icon file, the version texts (KEY=VALUE), and
   // the windowed launcher instead of the console one.
@@ -105,6 +106,7 @@ final class PackOptions implements Cloneable {
       flag("--deflate-jars", (o, v) -> o.deflateJars = v, true),
       flag("--no-manifest-class-path", (o, v) -> o.manifestClassPath = v, false),
       flag("--flat", (o, v) -> o.flat = v, true),
+      flag("--flat-strict", (o, v) -> o.flatStrict = o.flat = v, true),
       text("--list", "listPath", (o, v) -> o.listPath = v),
       text("--icon", "icon", (o, v) -> o.icon = v),
       list("--version-info", o -> o.versionInfo),
@@ -306,7 +308,10 @@ final class PackOptions implements Cloneable {
       "                       manifest is APP.jar's without Class-Path, with\n" +
       "                       Multi-Release: true when any jar is multi-release.\n" +
       "                       Signature files are left out and archives inside a\n" +
-      "                       jar stay plain resources, each with a warning\n" +
+      "                       jar stay plain resources; what differs from the jars\n" +
+      "                       is summed up in warnings at the end\n" +
+      "  --flat-strict        --flat, and a name that several jars hold with\n" +
+      "                       different content (not merged) is an error\n" +
       "  --minjre X[.Y]       the lowest java.vm.version the application accepts: the\n" +
       "                       VM's own version, which up to Java 8 is the VM build\n" +
       "                       (25.x on Java 8), not the Java version; see --min-java\n" +

@@ -202,7 +202,16 @@ final class Packager {
     }
     final SharedEntries.PackageLayout layout =
         options.flat ? SharedEntries.PackageLayout.FLAT : SharedEntries.PackageLayout.NESTED_JARS;
-    SharedEntries.warnAboutSharedEntries(packaged, layout, warn);
+    // What a flat package cannot keep as the jars had it is summed up at the
+    // end, where the many lines of packaging do not hide it.
+    final List<String> differing = new ArrayList<>();
+    final List<String> flatSummary = new ArrayList<>();
+    SharedEntries.warnAboutSharedEntries(packaged, layout, options.flat ? differing::add : warn);
+    if (options.flatStrict && !differing.isEmpty()) {
+      differing.forEach(warn);
+      throw new PackError("--flat-strict: jars hold names of different content that one entry would serve (the "
+                          + (differing.size() == 1 ? "warning" : differing.size() + " warnings") + " above)");
+    }
 
     // The launcher image as built, or for Windows with the manifest, icon and
     // version details added. A signature of the image would not cover what is
@@ -229,7 +238,7 @@ final class Packager {
         // The runtime's own loader serves everything: no support classes.
         final List<String> ownEntries = runtime != null ? runtime.entryNames() : new ArrayList<String>();
         ownEntries.add(splashEntry);
-        FlatLayout.writeFlatEntries(zip, packaged, ownEntries, warn);
+        FlatLayout.writeFlatEntries(zip, packaged, ownEntries, flatSummary::add);
         if (splash != null) zip.add(splashEntry, splash.contents, ZipFormat.METHOD_STORED);
       } else {
         // Jars are compressed already: deflating them again saves little and
@@ -251,5 +260,7 @@ final class Packager {
       zip.finish(configuration);
       out.commit();
     }
+    flatSummary.addAll(differing);
+    flatSummary.forEach(warn);
   }
 }

@@ -64,6 +64,22 @@ final class SharedEntries {
     }
   }
 
+  // An archive's entry of a name.
+  private static final class Holder {
+    final Archive archive;
+    final int entry;
+
+    Holder(Archive archive, int entry) {
+      this.archive = archive;
+      this.entry = entry;
+    }
+
+    boolean sameContent(Holder other) {
+      return archive.reader.crc(entry) == other.archive.reader.crc(other.entry)
+          && archive.reader.uncompressedSize(entry) == other.archive.reader.uncompressedSize(other.entry);
+    }
+  }
+
   private static final class Shared {
     int count;
     String example;
@@ -111,7 +127,7 @@ final class SharedEntries {
       case JAR_INDEX:
         return layout == PackageLayout.FLAT;  // a flat package has none
       case LICENCE:
-        return layout == PackageLayout.NESTED_JARS;  // each jar keeps its own
+        return true;  // where jars are nested each keeps its own; flat, one is as good as another
       default:
         return true;
     }
@@ -143,9 +159,9 @@ final class SharedEntries {
    * when the package carries the support classes (jars nested), once for each
    * jar that holds a name of theirs. Entries that every jar may have or that
    * the runtime reads from every jar are left out: directories, manifests,
-   * signature files, the files merged from every jar (MergedFiles), module-info, and where jars are nested
-   * licence and notice files (a flat package keeps one of each name, which is
-   * worth the warning).
+   * signature files, the files merged from every jar (MergedFiles),
+   * module-info, licence and notice files; in a flat package, which keeps
+   * one entry of a name, copies of the same content too.
    */
   static void warnAboutSharedEntries(List<PackagedJar> jars, PackageLayout layout, Consumer<String> warn) {
     final boolean nested = layout == PackageLayout.NESTED_JARS;
@@ -164,18 +180,19 @@ final class SharedEntries {
     if (nested) {
       for (SupportClasses.SupportClass c : SupportClasses.supportClasses()) supportClassNames.add(c.entryName);
     }
-    final Map<String, Archive> firstHolder = new HashMap<>();
-    final Map<String, List<Archive>> holders = new HashMap<>();
+    final Map<String, Holder> firstHolder = new HashMap<>();
+    final Map<String, List<Holder>> holders = new HashMap<>();
     for (Archive archive : archives) {
       for (int i = 0; i < archive.reader.entryCount(); ++i) {
         final String name = archive.reader.entryName(i);
-        final Archive first = firstHolder.putIfAbsent(name, archive);
+        final Holder holder = new Holder(archive, i);
+        final Holder first = firstHolder.putIfAbsent(name, holder);
         if (first == null && !supportClassNames.contains(name)) continue;
         holders.computeIfAbsent(name, k -> {
-          final List<Archive> all = new ArrayList<>();
+          final List<Holder> all = new ArrayList<>();
           if (first != null) all.add(first);
           return all;
-        }).add(archive);
+        }).add(holder);
       }
     }
     // Name by name in index order, which picks the example each warning gives.
@@ -187,13 +204,14 @@ final class SharedEntries {
     final Map<Integer, Shared> supportClasses = new TreeMap<>();  // by unread archive
     for (String[] key : names) {
       final String name = key[1];
-      final List<Archive> same = holders.get(name);
-      final Archive served = same.get(0);
+      final List<Holder> same = holders.get(name);
+      final Archive served = same.get(0).archive;
       final boolean supportClass = supportClassNames.contains(name);
       if (!supportClass && isLeftOut(name, layout)) continue;
       for (int i = 0; i < same.size(); ++i) {
-        final Archive copy = same.get(i);
-        if (i > 0 && copy == same.get(i - 1)) continue;  // one archive, one count
+        final Archive copy = same.get(i).archive;
+        if (i > 0 && copy == same.get(i - 1).archive) continue;  // one archive, one count
+        if (!nested && same.get(i).sameContent(same.get(0))) continue;  // one entry serves both alike
         if (supportClass) {
           supportClasses.computeIfAbsent(copy.number, k -> new Shared()).record(name);
         } else if (copy != served) {

@@ -139,6 +139,11 @@ final class ZipReader {
     return entries.get(i).uncompressedSize;
   }
 
+  /** The CRC-32 the central directory records. */
+  long crc(int i) {
+    return entries.get(i).crc;
+  }
+
   /** The compression method the central directory records. */
   int method(int i) {
     return entries.get(i).method;
