@@ -1,5 +1,5 @@
 // The names of class-data archives in the user's cache. An archive is
-// OWNER-STATE.jsa: OWNER digests the executable's path and the runtime
+// OWNER-STATE.jsa (OWNER-STATE.failed marks one the runtime could not write): OWNER digests the executable's path and the runtime
 // library's path, so each package keeps one archive for each runtime it
 // runs on; STATE digests what makes an archive stale, so a changed package
 // or another build of the runtime never meets an archive made before.
@@ -33,6 +33,8 @@ struct ClassDataArchiveName {
   // that writes it: the classes a first run records, and the archive the
   // runtime writes from them before it is complete.
   std::string temporaryName(uint32_t processId) const;
+  // The name of the mark that the runtime could not write the archive.
+  std::string failedName() const;
 };
 
 ClassDataArchiveName classDataArchiveName(const ClassDataIdentity& identity);
@@ -41,8 +43,9 @@ ClassDataArchiveName classDataArchiveName(const ClassDataIdentity& identity);
 enum class ArchiveNameKind {
   Same,            // the archive itself
   SameUnfinished,  // a file on the way to the archive itself, or left by a run that was cut short
+  SameFailed,      // the mark that the archive itself could not be written
   Unfinished,      // one on the way to another archive
-  Replaced,        // an archive of the same owner and another state: stale
+  Replaced,        // an archive (or mark) of the same owner and another state: stale
   OtherOwner,      // another package's or another runtime's archive
   Foreign,         // no archive's name at all
 };

@@ -10,10 +10,12 @@
 #include "base/trace.h"
 #include "cache/cache_cleanup.h"
 #include "cache/class_data_archive_name.h"
+#include "cache/class_list.h"
 #include "cache/runtime_release.h"
 #include "jvm/vm_options.h"
 #include "platform/cache_folder.h"
 #include "platform/environment.h"
+#include "platform/file.h"
 #include "platform/file_status.h"
 #include "platform/path.h"
 #include "platform/process.h"
@@ -35,6 +37,10 @@ constexpr int32_t kFirstLinkingRelease = 24;
 // was cut short, and one ten minutes old is no longer worth waiting for.
 constexpr CacheLimits kLimits{20, int64_t(512) << 20, 3600};
 constexpr int64_t kUnderWaySeconds = 600;
+// After a dump the runtime could not finish, later runs go without an
+// archive rather than record again at every start, until the package or
+// the runtime changes (another archive name) or a day has passed.
+constexpr int64_t kFailedSeconds = 24 * 3600;
 // The roles of the processes that write an archive, by their environment:
 // the recording run's process number, in that of the process it starts to
 // write the archive; that process's number, in that of the one it runs to
@@ -86,18 +92,42 @@ std::optional<uint32_t> processIn(const char* variable) {
   return uint32_t(id);
 }
 
+// Leaves out of the recorded classes those the dump cannot find again
+// (classList); false when the list cannot be rewritten.
+bool prepareClassList(const std::string& folder, const std::string& classList, const std::string& executable) {
+  std::string recorded;
+  {
+    platform::CFileMapping mapping;
+    if (!mapping.open((folder + classList).c_str())) return false;
+    recorded.assign(reinterpret_cast<const char*>(mapping.data()), mapping.size());
+  }
+  size_t dropped = 0;
+  const std::string list = classListForDump(recorded, executable, dropped);
+  if (dropped == 0) return true;
+  trace(1, "class-data cache: %d recorded classes come from other files than the executable and are left out",
+        int(dropped));
+  platform::removeCacheFile(folder, classList);
+  return platform::writeNewFile(folder + classList, reinterpret_cast<const uint8_t*>(list.data()), list.size(),
+                                false);
+}
+
 // The writing process: runs the process that dumps the archive and waits
 // for it, since runtimes end a dump in ways of their own (some end the
 // process without its exit handlers), then puts the archive into place. The
-// recorded classes go either way.
-void writeArchive(const std::string& folder, const std::string& classList, const ClassDataArchiveName& archive) {
+// recorded classes go either way; a dump that fails leaves its mark.
+void writeArchive(const std::string& folder, const std::string& classList, const ClassDataArchiveName& archive,
+                  const std::string& executable) {
   const std::string temporary = archive.temporaryName(platform::processId());
   const std::string final = archive.fileName();
-  const std::optional<int> status = platform::runSelf(kDumperVariable, std::to_string(platform::processId()));
+  const std::optional<int> status = prepareClassList(folder, classList, executable)
+                                        ? platform::runSelf(kDumperVariable, std::to_string(platform::processId()))
+                                        : std::nullopt;
   platform::removeCacheFile(folder, classList);
   if (status != std::optional<int>(0) || !nonEmptyFile(folder + temporary)) {
-    trace(1, "class-data cache: the runtime wrote no archive %s%s", folder.c_str(), temporary.c_str());
+    trace(1, "class-data cache: the runtime wrote no archive %s%s; %s%s says so to later runs", folder.c_str(),
+          temporary.c_str(), folder.c_str(), archive.failedName().c_str());
     platform::removeCacheFile(folder, temporary);
+    platform::writeNewFile(folder + archive.failedName(), nullptr, 0, false);
   } else if (platform::renameCacheFile(folder, temporary, final)) {
     trace(1, "class-data cache: archive %s%s created", folder.c_str(), final.c_str());
   } else {
@@ -112,7 +142,7 @@ void writeArchive(const std::string& folder, const std::string& classList, const
 // that one. Nothing to do when the archive is there already or the
 // recorded classes are gone.
 std::vector<std::string> optionsToWrite(const std::string& folder, const ClassDataArchiveName& archive,
-                                        uint32_t recorder, int32_t release) {
+                                        uint32_t recorder, int32_t release, const std::string& executable) {
   std::vector<std::string> options;
   const std::string classList = archive.temporaryName(recorder);
   const std::string final = archive.fileName();
@@ -125,7 +155,7 @@ std::vector<std::string> optionsToWrite(const std::string& folder, const ClassDa
   }
   const std::optional<uint32_t> writer = processIn(kDumperVariable);
   if (!writer) {
-    writeArchive(folder, classList, archive);
+    writeArchive(folder, classList, archive, executable);
     return options;
   }
   const std::string temporary = archive.temporaryName(*writer);
@@ -169,7 +199,8 @@ std::string folderOnClassPath(const std::string& classPath) {
 
 CacheFileRole roleIn(const std::string& name, const ClassDataArchiveName& archive) {
   switch (classifyArchiveName(name, archive)) {
-    case ArchiveNameKind::Same: return CacheFileRole::InUse;
+    case ArchiveNameKind::Same:
+    case ArchiveNameKind::SameFailed: return CacheFileRole::InUse;
     case ArchiveNameKind::SameUnfinished:
     case ArchiveNameKind::Unfinished: return CacheFileRole::Unfinished;
     case ArchiveNameKind::Replaced: return CacheFileRole::Stale;
@@ -234,7 +265,7 @@ std::vector<std::string> classDataCacheOptions(const ClassDataLaunch& launch, co
   const ClassDataArchiveName archive = classDataArchiveName(identity);
 
   if (const std::optional<uint32_t> recorder = processIn(kWriterVariable)) {
-    return optionsToWrite(folder, archive, *recorder, release);
+    return optionsToWrite(folder, archive, *recorder, release, launch.executablePath);
   }
   const std::string final = archive.fileName();
   if (platform::fileStatus((folder + final).c_str())) {
@@ -244,6 +275,13 @@ std::vector<std::string> classDataCacheOptions(const ClassDataLaunch& launch, co
     options.push_back("-XX:SharedArchiveFile=" + folder + final);
     return options;
   }
+  const std::optional<platform::FileStatus> failed = platform::fileStatus((folder + archive.failedName()).c_str());
+  if (failed && platform::secondsNow() - failed->modified < kFailedSeconds) {
+    trace(1, "class-data cache: Java %d, the runtime could not write archive %s%s (%s): this run goes without",
+          int(release), folder.c_str(), final.c_str(), archive.failedName().c_str());
+    return options;
+  }
+  if (failed) platform::removeCacheFile(folder, archive.failedName());
   if (archiveUnderWay(folder, archive)) {
     trace(1, "class-data cache: Java %d, archive %s%s under way in another process: this run goes without",
           int(release), folder.c_str(), final.c_str());

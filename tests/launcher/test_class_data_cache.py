@@ -31,10 +31,37 @@ public class Main {
           java.nio.file.StandardOpenOption.CREATE, java.nio.file.StandardOpenOption.APPEND);
     }
     System.out.println("ran " + new java.util.concurrent.ConcurrentSkipListSet<String>().size());
-    if (args.length > 0) System.exit(Integer.parseInt(args[0]));
+    if (args.length > 0 && args[0].equals("temp-jar")) {
+      loadFromTemporaryJar();
+    } else if (args.length > 0) {
+      System.exit(Integer.parseInt(args[0]));
+    }
+  }
+
+  // As JRuby does: a class from a jar the run writes and deletes before it ends.
+  static void loadFromTemporaryJar() throws Exception {
+    java.nio.file.Path folder = java.nio.file.Files.createTempDirectory("qov-temp-jar");
+    java.nio.file.Path jar = folder.resolve("temp.jar");
+    try (java.util.jar.JarOutputStream out = new java.util.jar.JarOutputStream(java.nio.file.Files.newOutputStream(jar))) {
+      for (String name : new String[] {"plugin/Temp.class", "plugin/TempBase.class"}) {
+        out.putNextEntry(new java.util.jar.JarEntry(name));
+        try (java.io.InputStream in = Main.class.getResourceAsStream("/" + name)) {
+          byte[] buffer = new byte[4096];
+          for (int n; (n = in.read(buffer)) > 0;) out.write(buffer, 0, n);
+        }
+      }
+    }
+    try (java.net.URLClassLoader loader = new java.net.URLClassLoader(new java.net.URL[] {jar.toUri().toURL()}, null)) {
+      System.out.println("from the temporary jar: " + loader.loadClass("plugin.Temp").getDeclaredConstructor().newInstance());
+    }
+    java.nio.file.Files.delete(jar);
+    java.nio.file.Files.delete(folder);
   }
 }
 '''
+# Two classes: the line of the one names the other by the number the list gives it.
+TEMP = {'Temp': 'package plugin; public class Temp extends TempBase { public String toString() { return "temp"; } }\n',
+        'TempBase': 'package plugin; public class TempBase {}\n'}
 # What -Xlog:class+load says of a class the runtime mapped from an archive.
 FROM_ARCHIVE = re.compile(rb'app\.Main source: shared objects file')
 
@@ -45,6 +72,9 @@ def setUpModule():
     runtime = Runtime(JAVAC, shared=[work])
     (work / 'src' / 'app').mkdir(parents=True)
     (work / 'src' / 'app' / 'Main.java').write_text(MAIN)
+    (work / 'src' / 'plugin').mkdir()
+    for name, source in TEMP.items():
+        (work / 'src' / 'plugin' / f'{name}.java').write_text(source)
     classes = files_under(runtime.compile(work / 'src', work / 'classes'))
 
 
@@ -114,6 +144,38 @@ class ClassDataCache(unittest.TestCase):
                 self.assertRan(second, int(ending[0]) if ending else 0)
                 self.assertRegex(second.stdout, FROM_ARCHIVE)
                 self.assertRegex(second.stderr, rb'class-data cache: Java \d+, archive .* used')
+
+    def test_classes_of_a_jar_the_run_deleted_are_left_out_of_the_archive(self):
+        self.requireCachedRuntime()
+        package = self.package()
+        first = self.launch(package, 'temp-jar')
+        self.assertRan(first)
+        self.assertIn(b'from the temporary jar: temp', first.stdout)
+        [archive] = self.archives()
+        self.assertTrue(archive.endswith('.jsa'), archive)
+        second = self.launch(package, 'temp-jar')
+        self.assertIn(b'from the temporary jar: temp', second.stdout)
+        self.assertRegex(second.stdout, FROM_ARCHIVE)
+
+    def test_a_failed_dump_keeps_later_runs_from_recording_for_a_day(self):
+        self.requireCachedRuntime()
+        package = self.package()
+        first = self.launch(package)
+        [archive] = self.archives()
+        (self.cache / 'qov' / 'class-data' / archive).unlink()
+        # The mark the writing process leaves when the runtime writes no archive.
+        mark = self.cache / 'qov' / 'class-data' / archive.replace('.jsa', '.failed')
+        mark.write_bytes(b'')
+        later = self.launch(package)
+        self.assertRan(later)
+        self.assertIn(b'the runtime could not write archive', later.stderr)
+        self.assertNotIn(b'this run records', later.stderr)
+        day_ago = time.time() - 25 * 3600
+        os.utime(mark, (day_ago, day_ago))
+        next_day = self.launch(package)
+        self.assertIn(b'this run records the classes it loads', next_day.stderr)
+        self.assertFalse(mark.exists())
+        self.assertRan(first)
 
     def test_changed_package_replaces_its_archive_and_another_runtime_keeps_its_own(self):
         self.requireCachedRuntime()
