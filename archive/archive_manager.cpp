@@ -156,7 +156,7 @@ void CArchiveManager::walkFrom(CArchiveNode& root) {
   }
 }
 
-bool CArchiveManager::readEntries(std::string& failure) {
+bool CArchiveManager::readEntries(std::string& failure, bool nestedInStoredOrder) {
   {
     std::lock_guard<std::mutex> lock(m_opening);
     if (m_opened.load(std::memory_order_relaxed) == 0) {
@@ -166,7 +166,7 @@ bool CArchiveManager::readEntries(std::string& failure) {
     CArchiveNode& root = m_nodes[0];
     if (root.reader().entriesRead()) return true;
     try {
-      root.readEntries();
+      root.readEntries(nestedInStoredOrder);
       walkFrom(root);
       return true;
     } catch (const CZipError& error) {

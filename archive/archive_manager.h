@@ -56,9 +56,11 @@ public:
   bool open(const char* path, CZipReader::Scope scope, std::string& failure);
   // Reads the entries of an archive opened for its end only, as opening it
   // for its entries would have; on the thread that opened it, before any
-  // lookup. False, with the reason in failure, when they cannot be read;
-  // the manager is then closed.
-  bool readEntries(std::string& failure);
+  // lookup. nestedInStoredOrder: its own nested archives are searched in the
+  // order it stores them (the order the packager was given the jars in),
+  // not by name. False, with the reason in failure, when they cannot be
+  // read; the manager is then closed.
+  bool readEntries(std::string& failure, bool nestedInStoredOrder = false);
   // The same over a whole archive in a heap block (std::malloc), which the
   // manager takes over.
   bool openMemory(uint8_t* block, int32_t size, std::string& failure);

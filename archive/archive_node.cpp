@@ -31,7 +31,8 @@ void CArchiveNode::openFile(const char* path, CZipReader::Scope scope) {
 }
 
 // Until now the node held no entries, and so no nested archives either.
-void CArchiveNode::readEntries() {
+void CArchiveNode::readEntries(bool nestedInStoredOrder) {
+  m_nestedInStoredOrder = nestedInStoredOrder;
   m_reader.readEntries();
   indexArchive(0);
   m_subtreeEnd.store(-1, std::memory_order_release);
@@ -54,6 +55,10 @@ void CArchiveNode::indexArchive(int32_t release) {
     m_index.build(m_reader, m_number, release);
   }
   if (m_depth > 0) m_nested = m_index.nestedArchives();
+  if (m_nestedInStoredOrder) {
+    std::stable_sort(m_nested.begin(), m_nested.end(),
+                     [this](int32_t a, int32_t b) { return m_index.at(a).entry < m_index.at(b).entry; });
+  }
   m_childNumbers.setLength(m_nested.length());
   for (int32_t& child : m_childNumbers) child = -1;
 }
@@ -101,6 +106,13 @@ std::unique_ptr<CArchiveNode> CArchiveNode::openNested(int32_t slot, int32_t num
 }
 
 int32_t CArchiveNode::nestedSlot(const char* name, int32_t length) const {
+  if (m_nestedInStoredOrder) {
+    for (int32_t slot = 0; slot < m_nested.length(); ++slot) {
+      const CEntryIndex::Pair& pair = m_index.at(m_nested[slot]);
+      if (compareNames(pair.name, pair.length, name, length) == 0) return slot;
+    }
+    return -1;
+  }
   const int32_t position = m_index.findFirst(name, length);
   if (position < 0) return -1;
   // The nested positions ascend, and the pairs of one name follow its first.

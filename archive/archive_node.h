@@ -29,7 +29,9 @@ public:
   void openFile(const char* path, CZipReader::Scope scope);
   // Reads the entries of an archive opened for its end only, as opening it
   // for its entries would have. Throws CZipError.
-  void readEntries();
+  // nestedInStoredOrder: the nested archives are searched in the order the
+  // archive stores them rather than by name (see nestedCount).
+  void readEntries(bool nestedInStoredOrder);
   // Opens the archive in a heap block (std::malloc), which the node takes over. Throws CZipError.
   void openBlock(uint8_t* block, size_t size);
 
@@ -46,7 +48,8 @@ public:
   const CZipReader& reader() const { return m_reader; }
   const CEntryIndex& index() const { return m_index; }
 
-  // The nested archives, in index order (shorter names first).
+  // The nested archives, in index order (shorter names first), or in the
+  // order the archive stores them where readEntries was told so.
   int32_t nestedCount() const { return m_nested.length(); }
   const CEntryIndex::Pair& nestedEntry(int32_t slot) const { return m_index.at(m_nested[slot]); }
   // The slot of the first nested archive named name, or -1.
@@ -79,7 +82,8 @@ private:
   CByteBuffer m_inflated;  // the bytes of a nested archive that had to be inflated
   CZipReader m_reader;
   CEntryIndex m_index;
-  CIntArray m_nested;  // index positions of the nested archives
+  CIntArray m_nested;  // index positions of the nested archives, in search order
+  bool m_nestedInStoredOrder = false;
   CIntArray m_childNumbers;
   std::atomic<int32_t> m_slotsDone{0};
   std::atomic<int32_t> m_subtreeEnd{-1};

@@ -249,6 +249,7 @@ CLaunchSettings readLaunchSettings(const std::string& executable, std::string_vi
   settings.splashImage = firstValue(lines, Key::Splash);
   settings.flat = firstValue(lines, Key::Layout, From::EmbeddedOnly) == "flat";
   settings.classDataCache = firstValue(lines, Key::Classdatacache) == "on";
+  settings.jarsInGivenOrder = firstValue(lines, Key::Jarorder, From::EmbeddedOnly) == "given";
   for (const std::string& value : everyValue(lines, Key::Unpacklib, From::EmbeddedOnly, Form::AsWritten)) {
     const size_t space = value.find(' ');
     settings.unpackedLibraries.push_back(

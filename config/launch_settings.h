@@ -60,6 +60,10 @@ struct CLaunchSettings {
   // jars' entries at the top of its archive, for the runtime's own class
   // loader. The side file cannot change what the archive holds.
   bool flat = false;
+  // "jarorder given" in the embedded configuration: the package's jars are
+  // searched in the order the archive stores them, the order the packager
+  // was given them, rather than by name.
+  bool jarsInGivenOrder = false;
   // "classdatacache on", which a side file may switch off.
   bool classDataCache = false;
   // Every "unpacklib" of the embedded configuration, in order: like the

@@ -31,7 +31,7 @@ bool readPackageEntries(CArchiveManager& package, const CLaunchSettings& setting
   }
   const auto start = std::chrono::steady_clock::now();
   std::string failure;
-  if (!package.readEntries(failure)) {
+  if (!package.readEntries(failure, settings.jarsInGivenOrder)) {
     reportDamagedPackage(executable, failure.c_str());
     return false;
   }

@@ -104,6 +104,25 @@ TEST(LaunchSettings, SwitchesTakeOneValue) {
   }
 }
 
+TEST(LaunchSettings, TheJarsOrderComesFromTheEmbeddedTextOnly) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> side;
+    std::string embedded;
+    bool givenOrder;
+  };
+  const Case cases[] = {
+      {"written by qov-pack", std::nullopt, "mainclass app.Main\r\njarorder given\r\n", true},
+      {"none: by name", std::nullopt, "mainclass app.Main\r\n", false},
+      {"another value", std::nullopt, "jarorder names", false},
+      {"a side file cannot change what the archive holds", "jarorder given", "mainclass app.Main", false},
+  };
+  for (const Case& c : cases) {
+    test::ScratchDirectory dir;
+    EXPECT_EQ(settingsOf(dir, c.embedded, c.side).jarsInGivenOrder, c.givenOrder) << c.what;
+  }
+}
+
 TEST(LaunchSettings, UnpackedLibrariesComeFromTheEmbeddedTextInOrder) {
   struct Case {
     const char* what;

@@ -34,7 +34,7 @@ def setUpModule():
         return {name: data for name, data in class_files.items() if name.split('/')[0] in packages}
 
     main_jar = write_jar(work / 'main.jar', {**classes_of('app'), 'app/main.txt': MAIN_TEXT})
-    # Given in this order, indexed shortest name first: z.jar, more.jar, util.jar.
+    # Searched in the order given, as java -cp searches them (not by name: z.jar, more.jar, util.jar).
     libraries = [
         write_jar(work / 'util.jar', {
             **classes_of('util'), 'dup/Which.class': class_files['dup/Which.class'],
@@ -83,7 +83,7 @@ class SingleFile(LaunchAssertions, unittest.TestCase):
             'across jars: util>more',
             'util.Util loader: true',
             'more.More loader: true',
-            'same class in two jars: libs/z.jar',  # the shorter jar name wins
+            'same class in two jars: libs/util.jar',  # the jar given first wins
             'same class in a jar and at the top level: top level',
             'parallel capable: true',
         ])
@@ -97,12 +97,12 @@ class SingleFile(LaunchAssertions, unittest.TestCase):
             f'main jar resource: jar:file:{app}!/main.jar!/app/main.txt',
             'missing resource: null',
             # The top-level entry is the parent's to list, once.
-            f'found: jar:nested:{app}/!libs/more.jar!/shared/list.txt more',
             f'found: jar:nested:{app}/!libs/util.jar!/shared/list.txt util',
+            f'found: jar:nested:{app}/!libs/more.jar!/shared/list.txt more',
             'found nowhere: 0',
             f'listed: jar:file:{app}!/shared/list.txt top',
-            f'listed: jar:nested:{app}/!libs/more.jar!/shared/list.txt more',
             f'listed: jar:nested:{app}/!libs/util.jar!/shared/list.txt util',
+            f'listed: jar:nested:{app}/!libs/more.jar!/shared/list.txt more',
             f'by hand QOV:config/app.properties: {digest(PROPERTIES)}',
             f'by hand qov:libs/util.jar!data/blob.bin: {digest(BLOB)}',
             f'by hand qov:libs\\util.jar!data\\blob.bin: {digest(BLOB)}',  # as URLs were written before

@@ -123,7 +123,7 @@ class Packaging(PackageTest):
                 '--classpath', '%APPDATA%\\x', '--jvmdll', 'C:\\jre\\bin\\client\\jvm.dll', '--jre-order', 'sc'],
              b'mainclass com.example.hello.Main\r\nminjre 1.6\r\noption -Xmx256m\r\noption -Dfile.encoding=UTF-8\r\n'
              b'property a=1\r\nproperty b=two words\r\nclasspath lib/a.jar;lib/b.jar\r\nclasspath %APPDATA%\\x\r\n'
-             b'jvmdll C:\\jre\\bin\\client\\jvm.dll\r\njre_order sc\r\n',
+             b'jvmdll C:\\jre\\bin\\client\\jvm.dll\r\njre_order sc\r\njarorder given\r\n',
              ['libs/greeting.jar', 'libs/more.jar'], 0),
             ('main jar only', [], b'mainclass com.example.hello.Main\r\n', [], 0),
             ('deflated jars', ['--deflate-jars', '--lib', LIB_JAR], b'mainclass com.example.hello.Main\r\n',
@@ -177,6 +177,16 @@ class Packaging(PackageTest):
              b'jvmdll app\\jre\\bin\\server\\jvm.dll\r\njre_order c\r\n'),
             ('a library unpacked, by the digest of its bytes', ['--lib', LIB_JAR, '--unpack-lib', Path(LIB_JAR).name],
              'linux-x86_64', f'unpacklib {lib_digest} libs/{Path(LIB_JAR).name}\r\n'.encode()),
+            # The launcher searches jars by name unless told to take them in the order given.
+            ('libraries given in the order of their names', ['--lib', self.jar('order/a.jar', {'a': 'a'}),
+                                                             '--lib', self.jar('order/bb.jar', {'b': 'b'})],
+             'linux-x86_64', b''),
+            ('libraries given in another order', ['--lib', self.jar('order/bb.jar', {'b': 'b'}),
+                                                  '--lib', self.jar('order/a.jar', {'a': 'a'})],
+             'linux-x86_64', b'jarorder given\r\n'),
+            ('a flat package holds no jars to search', ['--flat', '--lib', self.jar('order/bb.jar', {'b': 'b'}),
+                                                        '--lib', self.jar('order/a.jar', {'a': 'a'})],
+             'linux-x86_64', b'layout flat\r\n'),
         ]
         for what, args, target, configuration in cases:
             with self.subTest(what):
@@ -547,7 +557,8 @@ class ManifestClassPath(PackageTest):
 
 
 class SharedEntries(PackageTest):
-    """One warning for each pair of archives that share names, naming the one the launcher serves them from."""
+    """One warning for each pair of archives that share names, naming the one the launcher serves them from: the
+    jar given first."""
 
     def test_warnings(self):
         classes = {f'x/C{i}.class': f'{i}' for i in range(1000)}
@@ -558,11 +569,14 @@ class SharedEntries(PackageTest):
         with zipfile.ZipFile(inner, 'w') as z:
             z.writestr('y/Nested.class', 'n')
         cases = [
-            ('shorter name first, then byte order', 'application.jar', {'r.txt': 'main'},
+            ('the jar given first, whatever the names', 'application.jar', {'r.txt': 'main'},
              [('b.jar', {'r.txt': 'b'}), ('a.jar', {'r.txt': 'a'}), ('aa.jar', {'r.txt': 'aa'})],
-             ['libs/a.jar and libs/b.jar both hold r.txt; libs/a.jar serves it',
-              'libs/a.jar and libs/aa.jar both hold r.txt; libs/a.jar serves it',
-              'libs/a.jar and application.jar both hold r.txt; libs/a.jar serves it']),
+             ['application.jar and libs/b.jar both hold r.txt; application.jar serves it',
+              'application.jar and libs/a.jar both hold r.txt; application.jar serves it',
+              'application.jar and libs/aa.jar both hold r.txt; application.jar serves it']),
+            ('libraries in the order given', 'app.jar', {},
+             [('b.jar', {'r.txt': 'b'}), ('a.jar', {'r.txt': 'a'})],
+             ['libs/b.jar and libs/a.jar both hold r.txt; libs/b.jar serves it']),
             ('a thousand names, one line', 'app.jar', classes, [('lib.jar', classes)],
              ['app.jar and libs/lib.jar both hold 1000 classes or resources, such as x/C0.class; app.jar serves them']),
             ('names every jar may have', 'app.jar', left_out, [('lib.jar', left_out)], []),
@@ -928,10 +942,10 @@ class PackagedLikeJavaJar(PackageTest):
         packaged = launch(self.dir / 'app')
         self.assertEqual((java.returncode, packaged.returncode), (0, 0), packaged.stderr)
         self.assertEqual(packaged.stdout.decode().splitlines()[0], java.stdout.splitlines()[0])
-        # libs/m.jar is the shortest entry name: it serves which.txt, where `java -jar` reads application.jar's.
+        # The application's jar, first on the class path, serves which.txt, as under `java -jar`.
         served = re.findall(r'both hold which.txt; (\S+) serves it', result.stderr)
-        self.assertEqual(served, ['libs/m.jar', 'libs/m.jar'])
-        self.assertEqual(packaged.stdout.decode().splitlines()[1], 'm.jar')
+        self.assertEqual(served, ['application.jar', 'application.jar'])
+        self.assertEqual(packaged.stdout.decode().splitlines(), java.stdout.splitlines())
 
 
 if __name__ == '__main__':

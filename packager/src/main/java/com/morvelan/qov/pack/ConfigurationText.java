@@ -15,11 +15,13 @@ final class ConfigurationText {
    * beside the package; runtimeDigest, when not empty, the bundledruntime line
    * of the runtime image inside it; splashEntry, when not empty, is the entry
    * of the --splash image; unpackedLibraries the unpacklib lines of the
-   * --unpack-lib jars ("DIGEST ENTRY"). Throws PackError for a value the
-   * launcher would misread and for a text longer than the launcher reads.
+   * --unpack-lib jars ("DIGEST ENTRY"); jarsInGivenOrder, the jarorder line
+   * that has the launcher search the jars in the order given rather than by
+   * name. Throws PackError for a value the launcher would misread and for a
+   * text longer than the launcher reads.
    */
   static String configurationText(PackOptions options, String splashEntry, String runtimeDigest,
-                                  List<String> unpackedLibraries) {
+                                  List<String> unpackedLibraries, boolean jarsInGivenOrder) {
     checkVersion("--minjre", options.minJre);
     checkVersion("--min-java", options.minJava);
     final StringBuilder text = new StringBuilder();
@@ -39,6 +41,7 @@ final class ConfigurationText {
     if (options.flat) addLine(text, SettingKey.LAYOUT, "--flat", "flat");
     addLine(text, SettingKey.CLASSDATACACHE, "--class-data-cache", options.classDataCache ? "on" : "");
     for (String v : unpackedLibraries) addLine(text, SettingKey.UNPACKLIB, "--unpack-lib", v);
+    addLine(text, SettingKey.JARORDER, "--lib", jarsInGivenOrder ? "given" : "");
     if (text.length() > ZipFormat.MAX_CONFIGURATION_SIZE) {
       throw new PackError("the configuration takes " + text.length() + " bytes; the launcher reads at most "
                           + ZipFormat.MAX_CONFIGURATION_SIZE);

@@ -375,9 +375,9 @@ final class PackOptions implements Cloneable {
       "  --list PACKAGE       print a package's configuration, layout and entries\n" +
       "\n" +
       "A class or resource that several packaged jars hold is served by the jar\n" +
-      "(in a --flat package: kept from the jar) that comes first in the\n" +
-      "launcher's search order: the shorter entry name first (app.jar before\n" +
-      "libs/a.jar), names of equal length in byte order.\n" +
+      "(in a --flat package: kept from the jar) given first: APP.jar, then the\n" +
+      "--lib jars in their order, then those the manifests name, as java -cp\n" +
+      "searches its class path.\n" +
       "qov-pack warns once for each pair of jars that share entries and names the\n" +
       "one that serves them.\n" +
       "\n" +

@@ -167,8 +167,7 @@ final class Packager {
     // configuration, so the launcher reads no manifest at start.
     final String splashKey = splash != null || !options.flat
         ? splashEntry : JarManifest.read(mainJar.directory, mainJar.path).value("SplashScreen-Image");
-    final String configuration = ConfigurationText.configurationText(
-        resolved, splashKey, runtime != null ? runtime.digest() : "", unpackedLibraries(options, jars));
+
     // The launcher tries the bundled runtime first only when no order is configured.
     if (runtime != null && !options.jreOrder.isEmpty() && options.jreOrder.indexOf('b') < 0) {
       warn.accept("--jre-order " + options.jreOrder + " has no b: the bundled runtime is never used");
@@ -202,6 +201,9 @@ final class Packager {
     }
     final SharedEntries.PackageLayout layout =
         options.flat ? SharedEntries.PackageLayout.FLAT : SharedEntries.PackageLayout.NESTED_JARS;
+    final String configuration = ConfigurationText.configurationText(
+        resolved, splashKey, runtime != null ? runtime.digest() : "", unpackedLibraries(options, jars),
+        !options.flat && !SharedEntries.inNameOrder(packaged));
     // What a flat package cannot keep as the jars had it is summed up at the
     // end, where the many lines of packaging do not hide it.
     final List<String> differing = new ArrayList<>();

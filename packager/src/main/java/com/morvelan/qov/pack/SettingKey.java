@@ -9,7 +9,7 @@ import java.util.Locale;
  */
 enum SettingKey {
   MAINCLASS, MINJRE, MINJAVA, OPTION, PROPERTY, CLASSPATH, JVMDLL, BUNDLEDRUNTIME, JRE_ORDER, SPLASH, LAYOUT,
-  CLASSDATACACHE, UNPACKLIB;
+  CLASSDATACACHE, UNPACKLIB, JARORDER;
 
   /** The key as a configuration line begins with it. */
   String text() {

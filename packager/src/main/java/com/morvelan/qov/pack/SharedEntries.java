@@ -14,10 +14,10 @@ import java.util.function.Consumer;
 /**
  * Classes and resources that more than one packaged jar holds. The launcher
  * serves each name from the first archive of its search order that holds
- * it: the package's own entries, then the jars by entry name (the shorter
- * first, equal lengths in byte order), each followed by the archives nested
- * in it; a flat package keeps the entry of the jar given first. The other
- * copies are never read, which is worth a warning.
+ * it: the package's own entries, then the jars in the order given (the
+ * application's jar first), each followed by the archives nested in it; a
+ * flat package keeps the entry of the jar given first. The other copies are
+ * never read, which is worth a warning.
  */
 final class SharedEntries {
   /** A jar as the package holds it. */
@@ -111,11 +111,17 @@ final class SharedEntries {
     return EntryKind.ORDINARY;
   }
 
-  /** The jars in the launcher's search order. */
-  static List<PackagedJar> inSearchOrder(List<PackagedJar> jars) {
-    final List<PackagedJar> ordered = new ArrayList<>(jars);
-    Collections.sort(ordered, (a, b) -> EntryIndex.compareNames(a.entryName, b.entryName));
-    return ordered;
+  /**
+   * Whether the jars are in the order the launcher searches them by name,
+   * shorter names first, equal lengths in byte order: then the order given
+   * needs no word in the configuration (jarorder), and earlier launchers,
+   * which search by name alone, find the jars in that order too.
+   */
+  static boolean inNameOrder(List<PackagedJar> jars) {
+    for (int i = 1; i < jars.size(); ++i) {
+      if (EntryIndex.compareNames(jars.get(i - 1).entryName, jars.get(i).entryName) >= 0) return false;
+    }
+    return true;
   }
 
   // Names that jars share without harm where the layout puts them: those the
@@ -166,7 +172,7 @@ final class SharedEntries {
   static void warnAboutSharedEntries(List<PackagedJar> jars, PackageLayout layout, Consumer<String> warn) {
     final boolean nested = layout == PackageLayout.NESTED_JARS;
     final List<Archive> archives = new ArrayList<>();
-    for (PackagedJar jar : nested ? inSearchOrder(jars) : jars) {
+    for (PackagedJar jar : jars) {
       final Archive archive = new Archive(jar.entryName, jar.directory, archives.size());
       archives.add(archive);
       if (!nested) continue;

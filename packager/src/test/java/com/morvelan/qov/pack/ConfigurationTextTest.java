@@ -25,7 +25,7 @@ class ConfigurationTextTest {
     options.flat = true;
     options.classDataCache = true;
     final String text = ConfigurationText.configurationText(options, "splash.png", "0123abcd",
-                                                               Arrays.asList("4567cdef libs/util.jar"));
+                                                               Arrays.asList("4567cdef libs/util.jar"), true);
     final List<String> written = new ArrayList<>();
     for (String line : text.split("\r\n")) written.add(line.substring(0, line.indexOf(' ')));
     assertEquals(listed, written);

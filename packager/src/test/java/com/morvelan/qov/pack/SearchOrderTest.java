@@ -9,22 +9,21 @@ import java.util.List;
 import org.junit.jupiter.api.Test;
 
 class SearchOrderTest {
-  private static List<String> inSearchOrder(String... entryNames) {
+  private static boolean inNameOrder(String... entryNames) {
     final List<SharedEntries.PackagedJar> jars = new ArrayList<>();
     for (String name : entryNames) jars.add(new SharedEntries.PackagedJar(name, null));
-    final List<String> names = new ArrayList<>();
-    for (SharedEntries.PackagedJar jar : SharedEntries.inSearchOrder(jars)) names.add(jar.entryName);
-    return names;
+    return SharedEntries.inNameOrder(jars);
   }
 
   @Test
   void shorterNamesFirstThenSignedBytesWithSlashRankedAsBackslash() {
     // A byte of 0x80 or more is negative as signed and ranks before ASCII.
-    assertEquals(Arrays.asList("app.jar", "libs/\u00e9.jar", "libs/a.jar", "libs/b.jar", "libs/long.jar"),
-                 inSearchOrder("libs/long.jar", "libs/\u00e9.jar", "libs/b.jar", "app.jar", "libs/a.jar"));
+    assertEquals(true, inNameOrder("app.jar", "libs/\u00e9.jar", "libs/a.jar", "libs/b.jar", "libs/long.jar"));
+    assertEquals(false, inNameOrder("app.jar", "libs/a.jar", "libs/\u00e9.jar"));
+    assertEquals(false, inNameOrder("my-application.jar", "libs/a.jar"));
     // '/' ranks as '\' (0x5C), after 'Z' (0x5A) and before 'a'.
-    assertEquals(Arrays.asList("libsZa.jar", "libs/a.jar", "libsaa.jar"),
-                 inSearchOrder("libsaa.jar", "libs/a.jar", "libsZa.jar"));
+    assertEquals(true, inNameOrder("libsZa.jar", "libs/a.jar", "libsaa.jar"));
+    assertEquals(false, inNameOrder("libs/a.jar", "libsZa.jar"));
   }
 
   @Test
