@@ -28,9 +28,13 @@ constexpr char kFolderName[] = "class-data";
 // Java 13 and later, where those archives had settled (and Java 13 added
 // its dynamic ones), and leaves the versions before out.
 constexpr int32_t kFirstRelease = 13;
-// Java 24 links classes ahead of time into an archive when asked: nearly
-// the start-up of its own ahead-of-time cache, made the same way.
+// Java 24 links classes ahead of time into an archive when asked.
 constexpr int32_t kFirstLinkingRelease = 24;
+// Java 25 has its own way: the run records its classes and how its methods
+// ran into a configuration as it ends, and an ahead-of-time cache is made
+// from that. It starts sooner than an archive of a class list, since its
+// compilers begin from the recorded profiles.
+constexpr int32_t kFirstAotCacheRelease = 25;
 // An archive takes megabytes to some tens of them; twenty packages and
 // runtimes in half a gigabyte. A recording lasts as long as its run, a
 // dump some seconds: a temporary file an hour old was left by a run that
@@ -49,7 +53,10 @@ constexpr char kWriterVariable[] = "QOV_CLASS_DATA_WRITER";
 constexpr char kDumperVariable[] = "QOV_CLASS_DATA_DUMPER";
 // The runtime's own messages about archives (warnings about classes it
 // cannot archive, an archive it refuses) are no business of the user's.
-constexpr char kQuietOption[] = "-Xlog:cds=off,cds+dynamic=off";
+// Java 25 logs them under a tag of its own, which earlier runtimes refuse.
+const char* quietOption(int32_t release) {
+  return release >= kFirstAotCacheRelease ? "-Xlog:aot=off,cds=off,cds+dynamic=off" : "-Xlog:cds=off,cds+dynamic=off";
+}
 
 // The classes this run records, for the process it starts when it ends.
 struct Recording {
@@ -116,12 +123,13 @@ bool prepareClassList(const std::string& folder, const std::string& classList, c
 // process without its exit handlers), then puts the archive into place. The
 // recorded classes go either way; a dump that fails leaves its mark.
 void writeArchive(const std::string& folder, const std::string& classList, const ClassDataArchiveName& archive,
-                  const std::string& executable) {
+                  int32_t release, const std::string& executable) {
   const std::string temporary = archive.temporaryName(platform::processId());
   const std::string final = archive.fileName();
-  const std::optional<int> status = prepareClassList(folder, classList, executable)
-                                        ? platform::runSelf(kDumperVariable, std::to_string(platform::processId()))
-                                        : std::nullopt;
+  // A recorded configuration is the runtime's own, and is taken as it is.
+  const bool ready = release >= kFirstAotCacheRelease || prepareClassList(folder, classList, executable);
+  const std::optional<int> status =
+      ready ? platform::runSelf(kDumperVariable, std::to_string(platform::processId())) : std::nullopt;
   platform::removeCacheFile(folder, classList);
   if (status != std::optional<int>(0) || !nonEmptyFile(folder + temporary)) {
     trace(1, "class-data cache: the runtime wrote no archive %s%s; %s%s says so to later runs", folder.c_str(),
@@ -155,13 +163,19 @@ std::vector<std::string> optionsToWrite(const std::string& folder, const ClassDa
   }
   const std::optional<uint32_t> writer = processIn(kDumperVariable);
   if (!writer) {
-    writeArchive(folder, classList, archive, executable);
+    writeArchive(folder, classList, archive, release, executable);
     return options;
   }
   const std::string temporary = archive.temporaryName(*writer);
   trace(1, "class-data cache: Java %d, dumping %s%s from the classes in %s", int(release), folder.c_str(),
         temporary.c_str(), classList.c_str());
-  if (!tracing(1)) options.emplace_back(kQuietOption);
+  if (!tracing(1)) options.emplace_back(quietOption(release));
+  if (release >= kFirstAotCacheRelease) {
+    options.emplace_back("-XX:AOTMode=create");
+    options.push_back("-XX:AOTConfiguration=" + folder + classList);
+    options.push_back("-XX:AOTCache=" + folder + temporary);
+    return options;
+  }
   options.emplace_back("-Xshare:dump");
   options.push_back("-XX:SharedClassListFile=" + folder + classList);
   options.push_back("-XX:SharedArchiveFile=" + folder + temporary);
@@ -271,8 +285,8 @@ std::vector<std::string> classDataCacheOptions(const ClassDataLaunch& launch, co
   if (platform::fileStatus((folder + final).c_str())) {
     trace(1, "class-data cache: Java %d, archive %s%s used (the runtime checks it before mapping it)", int(release),
           folder.c_str(), final.c_str());
-    if (!tracing(1)) options.emplace_back(kQuietOption);
-    options.push_back("-XX:SharedArchiveFile=" + folder + final);
+    if (!tracing(1)) options.emplace_back(quietOption(release));
+    options.push_back((release >= kFirstAotCacheRelease ? "-XX:AOTCache=" : "-XX:SharedArchiveFile=") + folder + final);
     return options;
   }
   const std::optional<platform::FileStatus> failed = platform::fileStatus((folder + archive.failedName()).c_str());
@@ -297,7 +311,19 @@ std::vector<std::string> classDataCacheOptions(const ClassDataLaunch& launch, co
         folder.c_str(), final.c_str(), g_recording.classList.c_str());
   static std::once_flag registered;
   std::call_once(registered, [] { std::atexit(startArchiveWriter); });
-  options.push_back("-XX:DumpLoadedClassList=" + folder + g_recording.classList);
+  if (release < kFirstAotCacheRelease) {
+    options.push_back("-XX:DumpLoadedClassList=" + folder + g_recording.classList);
+    return options;
+  }
+  // The runtime says on its console that it recorded the configuration, a
+  // line that is not the application's; tracing shows it.
+  if (!tracing(1)) {
+    options.emplace_back(quietOption(release));
+    options.emplace_back("-XX:+UnlockDiagnosticVMOptions");
+    options.emplace_back("-XX:-DisplayVMOutput");
+  }
+  options.emplace_back("-XX:AOTMode=record");
+  options.push_back("-XX:AOTConfiguration=" + folder + g_recording.classList);
   return options;
 }
 

@@ -7,7 +7,10 @@
 // and that process has a third one dump an archive of those classes, waits
 // for it and puts the archive into place. Later runs map the archive and
 // start sooner. Writing an archive in the application's own process would
-// make its first start several times slower.
+// make its first start several times slower. On Java 25 the archive is the
+// runtime's ahead-of-time cache: what the first run records is the runtime's
+// configuration of it, written as that run ends (some seconds for a large
+// framework), and the cache holds the profiles of its methods too.
 #pragma once
 
 #include <string>

@@ -93,7 +93,8 @@ const char* classDataSharingOption(const CStringList& options) {
 
 bool dumpsInsteadOfRunning(const CStringList& options) {
   const char* share = lastValueOf(options, "-Xshare:");
-  return share && std::strcmp(share, "dump") == 0;
+  const char* mode = lastValueOf(options, "-XX:AOTMode=");
+  return (share && std::strcmp(share, "dump") == 0) || (mode && std::strcmp(mode, "create") == 0);
 }
 
 }  // namespace qov

@@ -68,7 +68,7 @@ struct MainThreadWork {
   CArchiveManager& package;
   int32_t argc;
   char** argv;
-  bool dumpOnly;  // the run writes the runtime's base archive, as java -Xshare:dump
+  bool dumpOnly;  // the run only writes an archive, as java -Xshare:dump or -XX:AOTMode=create
 };
 
 // The application's main thread, as java makes it: creates the VM, checks
