@@ -29,17 +29,22 @@ int64_t fileSize(intptr_t file) {
   return (int64_t(high) << 32) | low;
 }
 
+// Each read names its offset (OVERLAPPED on a handle opened for synchronous
+// reads), as pread does: reads on other threads, each at an offset of its
+// own, never read at another's position.
 int64_t readFileAt(intptr_t file, int64_t offset, void* buffer, size_t n) {
-  LONG high = LONG(offset >> 32);
-  if (SetFilePointer(asHandle(file), LONG(offset & 0xFFFFFFFF), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
-      GetLastError() != NO_ERROR) {
-    return -1;
-  }
   size_t total = 0;
   while (total < n) {
     const DWORD chunk = DWORD(n - total > 0x40000000 ? 0x40000000 : n - total);
+    const uint64_t position = uint64_t(offset) + total;
+    OVERLAPPED at = {};
+    at.Offset = DWORD(position & 0xFFFFFFFF);
+    at.OffsetHigh = DWORD(position >> 32);
     DWORD got = 0;
-    if (!ReadFile(asHandle(file), static_cast<char*>(buffer) + total, chunk, &got, nullptr)) return -1;
+    if (!ReadFile(asHandle(file), static_cast<char*>(buffer) + total, chunk, &got, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return -1;
+    }
     if (got == 0) break;
     total += got;
   }

@@ -2,11 +2,10 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/environment.h"
 
 namespace qov::platform {
 
@@ -35,12 +34,29 @@ uint32_t processId() { return uint32_t(GetCurrentProcessId()); }
 
 namespace {
 
-// Starts this executable with variable=value in its environment: the
-// child is given a copy of this process's environment, which holds the
-// variable for as long as CreateProcess takes to copy it. Detached: with no
-// console; otherwise with this process's console, and with none (rather
-// than a console window of its own) when this process has none. The
-// process's handle, or null when it cannot be started.
+// This process's environment with variable=value in the place of the
+// variable's own value, as the block CreateProcessW takes: the process's
+// own environment stays as it is, since other threads may be reading it.
+std::vector<wchar_t> environmentWith(const char* variable, const std::string& value) {
+  const std::string text = std::string(variable) + "=" + value;  // ASCII: a name of ours and a number
+  const std::wstring assignment(text.begin(), text.end());
+  const size_t nameLength = assignment.find(L'=') + 1;
+  std::vector<wchar_t> block;
+  if (wchar_t* strings = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = strings; *entry; entry += wcslen(entry) + 1) {
+      if (_wcsnicmp(entry, assignment.c_str(), nameLength) != 0) block.insert(block.end(), entry, entry + wcslen(entry) + 1);
+    }
+    FreeEnvironmentStringsW(strings);
+  }
+  block.insert(block.end(), assignment.c_str(), assignment.c_str() + assignment.size() + 1);
+  block.push_back(L'\0');
+  return block;
+}
+
+// Starts this executable with variable=value in its environment. Detached:
+// with no console; otherwise with this process's console, and with none
+// (rather than a console window of its own) when this process has none.
+// The process's handle, or null when it cannot be started.
 HANDLE spawnSelf(const char* variable, const std::string& value, bool detached) {
   std::vector<wchar_t> program(MAX_PATH);
   for (;;) {
@@ -50,18 +66,17 @@ HANDLE spawnSelf(const char* variable, const std::string& value, bool detached) 
     program.resize(program.size() * 2);
   }
   std::wstring commandLine = L"\"" + std::wstring(program.data()) + L"\"";
-  const std::optional<std::string> previous = environmentVariable(variable);
-  if (!SetEnvironmentVariableA(variable, value.c_str())) return nullptr;
+  std::vector<wchar_t> environment = environmentWith(variable, value);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  const DWORD flags = detached                ? DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP
-                      : GetConsoleWindow() ? 0
-                                           : CREATE_NO_WINDOW;
-  const BOOL started = CreateProcessW(program.data(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr,
-                                      nullptr, &startup, &process);
-  SetEnvironmentVariableA(variable, previous ? previous->c_str() : nullptr);
-  if (!started) return nullptr;
+  const DWORD flags = CREATE_UNICODE_ENVIRONMENT | (detached            ? DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP
+                                                    : GetConsoleWindow() ? 0
+                                                                         : CREATE_NO_WINDOW);
+  if (!CreateProcessW(program.data(), commandLine.data(), nullptr, nullptr, FALSE, flags, environment.data(), nullptr,
+                      &startup, &process)) {
+    return nullptr;
+  }
   CloseHandle(process.hThread);
   return process.hProcess;
 }

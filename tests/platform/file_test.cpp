@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "tests/support/scratch_directory.h"
 
@@ -23,6 +25,33 @@ TEST(ReadOnlyFile, PositionedReads) {
   EXPECT_EQ(file.readAt(-1, buffer, 4), -1);
   file.close();
   EXPECT_EQ(file.size(), -1);
+}
+
+// Threads reading one open file at offsets of their own never read at
+// another's: a read that first moved a shared position would.
+TEST(ReadOnlyFile, ConcurrentReadsOfOneFileKeepTheirOffsets) {
+  test::ScratchDirectory dir;
+  std::string data(1 << 16, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = char(i / 256);
+  const std::string path = dir.write("blocks.bin", data);
+  CReadOnlyFile file;
+  ASSERT_TRUE(file.open(path.c_str()));
+  std::atomic<int> wrong{0};
+  const auto reader = [&](int first) {
+    char block[256];
+    for (int round = 0; round < 2000; ++round) {
+      const int index = (first + round * 2) % 256;
+      if (file.readAt(int64_t(index) * 256, block, sizeof block) != 256 ||
+          block[0] != char(index) || block[255] != char(index)) {
+        ++wrong;
+      }
+    }
+  };
+  std::thread even(reader, 0);
+  std::thread odd(reader, 1);
+  even.join();
+  odd.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(ReadOnlyFile, MissingFilesAndDirectoriesDoNotOpen) {

@@ -377,6 +377,14 @@ class Packaging(PackageTest):
                     self.assertEqual(subprocess.run(args).returncode, 0)
                     self.assertIn(contents, (self.dir / 'app').read_bytes())
 
+    def test_target_defaults_to_this_machine(self):
+        given, _ = self.pack(output='given')
+        self.assertEqual(given.returncode, 0, given.stderr)
+        result = run('--main-jar', APP_JAR, '--main-class', MAIN_CLASS, '--launcher', self.launcher,
+                     '-o', self.dir / 'default')
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual((self.dir / 'default').read_bytes(), (self.dir / 'given').read_bytes())
+
     def test_bad_icon_leaves_no_file(self):
         def icon(count=1, kind=1, entries=None, data=b''):
             """An .ico file: header, directory entries (size, offset), then data."""

@@ -180,9 +180,17 @@ final class PackOptions implements Cloneable {
       return options;
     }
     if (args.length == 0) throw new UsageError("nothing to do (see --help)");
-    final String[][] required = {{options.mainJar, "--main-jar"}, {options.target, "--target"}, {options.output, "-o"}};
+    final String[][] required = {{options.mainJar, "--main-jar"}, {options.output, "-o"}};
     for (String[] r : required) {
       if (r[0].isEmpty()) throw new UsageError(r[1] + " is required");
+    }
+    if (options.target.isEmpty()) {
+      final String os = System.getProperty("os.name");
+      final String arch = System.getProperty("os.arch");
+      options.target = machineTarget(os, arch);
+      if (options.target.isEmpty()) {
+        throw new UsageError("--target is required: this machine (" + os + ", " + arch + ") is none of the targets");
+      }
     }
     if (!Arrays.asList(PACK_TARGETS).contains(options.target)) {
       throw new UsageError("unknown target '" + options.target + "' (linux-x86_64, windows-x86 or windows-x64)");
@@ -263,11 +271,22 @@ final class PackOptions implements Cloneable {
     return new ArrayList<>(texts.entrySet());
   }
 
+  /**
+   * The target of the machine the packager runs on, by the os.name and
+   * os.arch of the runtime running it (on Windows, a 32-bit runtime makes
+   * windows-x86); empty when the machine is none of the targets.
+   */
+  static String machineTarget(String osName, String osArch) {
+    final boolean x64 = osArch.equals("amd64") || osArch.equals("x86_64");
+    if (osName.startsWith("Windows")) return x64 ? "windows-x64" : osArch.equals("x86") ? "windows-x86" : "";
+    return osName.equals("Linux") && x64 ? "linux-x86_64" : "";
+  }
+
   /** The text of --help. */
   static String packUsage() {
     return
       "Usage:\n" +
-      "  qov-pack --main-jar APP.jar --target TARGET -o OUTPUT [options]\n" +
+      "  qov-pack --main-jar APP.jar [--target TARGET] -o OUTPUT [options]\n" +
       "  qov-pack --list PACKAGE\n" +
       "  qov-pack --help | --version\n" +
       "\n" +
@@ -333,7 +352,9 @@ final class PackOptions implements Cloneable {
       "                       user's cache and runs on them. Not with --jvmdll or\n" +
       "                       --runtime-dir; --jre-order names it with the letter b\n" +
       "  --jre-order LETTERS  the order of the runtime search methods (default csie)\n" +
-      "  --target TARGET      linux-x86_64, windows-x86 or windows-x64\n" +
+      "  --target TARGET      linux-x86_64, windows-x86 or windows-x64; by default\n" +
+      "                       the machine's own (on Windows, that of the runtime\n" +
+      "                       running this tool: 32 or 64 bits)\n" +
       "  --launcher FILE      the launcher image to put first; by default the one\n" +
       "                       for TARGET installed beside this tool, in\n" +
       "                       ../share/qov/launchers/TARGET/, or else the one built\n" +
