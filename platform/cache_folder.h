@@ -39,7 +39,9 @@ bool removeCacheFile(const std::string& folder, const std::string& name);
 
 // Renames folder + from to folder + to in one step, replacing a file of that
 // name: whoever opens the name sees the old file or the new one, never a
-// part of either. False when it cannot be done (on Windows, a file in use).
+// part of either, and on POSIX systems not after a power cut either (the
+// file's data is flushed first). False when it cannot be done (on Windows,
+// a file in use).
 bool renameCacheFile(const std::string& folder, const std::string& from, const std::string& to);
 
 // The time now, in the seconds of CacheFile::modified.

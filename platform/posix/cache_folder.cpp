@@ -76,8 +76,14 @@ bool removeCacheFile(const std::string& folder, const std::string& name) {
   return unlink((folder + name).c_str()) == 0;
 }
 
+// The file's data is on the disk before its new name is: after a power cut
+// the name holds the whole file, never blocks the system had yet to write.
 bool renameCacheFile(const std::string& folder, const std::string& from, const std::string& to) {
-  return std::rename((folder + from).c_str(), (folder + to).c_str()) == 0;
+  const int file = open((folder + from).c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return false;
+  const bool written = fsync(file) == 0;
+  close(file);
+  return written && std::rename((folder + from).c_str(), (folder + to).c_str()) == 0;
 }
 
 int64_t secondsNow() { return int64_t(time(nullptr)); }
