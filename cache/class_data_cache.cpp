@@ -52,10 +52,11 @@ constexpr int64_t kFailedSeconds = 24 * 3600;
 constexpr char kWriterVariable[] = "QOV_CLASS_DATA_WRITER";
 constexpr char kDumperVariable[] = "QOV_CLASS_DATA_DUMPER";
 // The runtime's own messages about archives (warnings about classes it
-// cannot archive, an archive it refuses) are no business of the user's.
-// Java 25 logs them under a tag of its own, which earlier runtimes refuse.
+// cannot archive, an archive it refuses, code it cannot reuse) are no
+// business of the user's. Java 25 logs them under tags of its own, which
+// earlier runtimes refuse.
 const char* quietOption(int32_t release) {
-  return release >= kFirstAotCacheRelease ? "-Xlog:aot=off,cds=off,cds+dynamic=off" : "-Xlog:cds=off,cds+dynamic=off";
+  return release >= kFirstAotCacheRelease ? "-Xlog:aot*=off,cds*=off" : "-Xlog:cds*=off";
 }
 
 // The classes this run records, for the process it starts when it ends.
