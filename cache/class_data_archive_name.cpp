@@ -9,6 +9,7 @@ namespace {
 constexpr char kArchiveSuffix[] = ".jsa";
 constexpr char kTemporarySuffix[] = ".tmp";
 constexpr char kFailedSuffix[] = ".failed";
+constexpr char kCheckedSuffix[] = ".checked";
 constexpr size_t kDigits = 16;
 
 // A 64-bit digest taken eight bytes a step, as the central directory it
@@ -73,6 +74,8 @@ std::string ClassDataArchiveName::fileName() const { return owner + "-" + state 
 
 std::string ClassDataArchiveName::failedName() const { return owner + "-" + state + kFailedSuffix; }
 
+std::string ClassDataArchiveName::checkedName() const { return owner + "-" + state + kCheckedSuffix; }
+
 std::string ClassDataArchiveName::temporaryName(uint32_t processId) const {
   return owner + "-" + state + "." + std::to_string(processId) + kTemporarySuffix;
 }
@@ -87,19 +90,21 @@ ClassDataArchiveName classDataArchiveName(const ClassDataIdentity& identity) {
   return name;
 }
 
-// OWNER-STATE.jsa, OWNER-STATE.PID.tmp, OWNER-STATE.failed
+// OWNER-STATE.jsa, OWNER-STATE.PID.tmp, OWNER-STATE.failed, OWNER-STATE.checked
 ArchiveNameKind classifyArchiveName(const std::string& name, const ClassDataArchiveName& archive) {
   const bool shaped = isHex(name, 0, kDigits) && name.size() > 2 * kDigits + 1 && name[kDigits] == '-' &&
                       isHex(name, kDigits + 1, kDigits);
   const bool finished = shaped && name.size() == 2 * kDigits + 1 + sizeof kArchiveSuffix - 1 &&
                         endsWith(name, kArchiveSuffix);
   const bool unfinished = shaped && name[2 * kDigits + 1] == '.' && endsWith(name, kTemporarySuffix);
-  const bool failed = shaped && name.size() == 2 * kDigits + 1 + sizeof kFailedSuffix - 1 &&
-                      endsWith(name, kFailedSuffix);
-  if (!finished && !unfinished && !failed) return ArchiveNameKind::Foreign;
+  const auto isMark = [&](const char* suffix, size_t length) {
+    return shaped && name.size() == 2 * kDigits + 1 + length && endsWith(name, suffix);
+  };
+  const bool mark = isMark(kFailedSuffix, sizeof kFailedSuffix - 1) || isMark(kCheckedSuffix, sizeof kCheckedSuffix - 1);
+  if (!finished && !unfinished && !mark) return ArchiveNameKind::Foreign;
   const bool sameArchive = name.compare(0, 2 * kDigits + 1, archive.owner + "-" + archive.state) == 0;
   if (unfinished) return sameArchive ? ArchiveNameKind::SameUnfinished : ArchiveNameKind::Unfinished;
-  if (failed && sameArchive) return ArchiveNameKind::SameFailed;
+  if (mark && sameArchive) return ArchiveNameKind::SameMark;
   if (name.compare(0, kDigits, archive.owner) != 0) return ArchiveNameKind::OtherOwner;
   return sameArchive ? ArchiveNameKind::Same : ArchiveNameKind::Replaced;
 }

@@ -1,5 +1,7 @@
 // The names of class-data archives in the user's cache. An archive is
-// OWNER-STATE.jsa (OWNER-STATE.failed marks one the runtime could not write): OWNER digests the executable's path and the runtime
+// OWNER-STATE.jsa; OWNER-STATE.failed marks one the runtime could not
+// write, OWNER-STATE.checked holds the state of the file when a run last
+// had it checked whole. OWNER digests the executable's path and the runtime
 // library's path, so each package keeps one archive for each runtime it
 // runs on; STATE digests what makes an archive stale, so a changed package
 // or another build of the runtime never meets an archive made before.
@@ -35,6 +37,8 @@ struct ClassDataArchiveName {
   std::string temporaryName(uint32_t processId) const;
   // The name of the mark that the runtime could not write the archive.
   std::string failedName() const;
+  // The name of the mark of the archive's state when it was last checked whole.
+  std::string checkedName() const;
 };
 
 ClassDataArchiveName classDataArchiveName(const ClassDataIdentity& identity);
@@ -43,7 +47,7 @@ ClassDataArchiveName classDataArchiveName(const ClassDataIdentity& identity);
 enum class ArchiveNameKind {
   Same,            // the archive itself
   SameUnfinished,  // a file on the way to the archive itself, or left by a run that was cut short
-  SameFailed,      // the mark that the archive itself could not be written
+  SameMark,        // a mark of the archive itself: it could not be written, or when it was checked
   Unfinished,      // one on the way to another archive
   Replaced,        // an archive (or mark) of the same owner and another state: stale
   OtherOwner,      // another package's or another runtime's archive

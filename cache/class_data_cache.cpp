@@ -36,10 +36,10 @@ constexpr int32_t kFirstLinkingRelease = 24;
 // compilers begin from the recorded profiles.
 constexpr int32_t kFirstAotCacheRelease = 25;
 // An archive takes megabytes to some tens of them; twenty packages and
-// runtimes in half a gigabyte. A recording lasts as long as its run, a
+// runtimes in half a gigabyte, and each archive's marks. A recording lasts as long as its run, a
 // dump some seconds: a temporary file an hour old was left by a run that
 // was cut short, and one ten minutes old is no longer worth waiting for.
-constexpr CacheLimits kLimits{20, int64_t(512) << 20, 3600};
+constexpr CacheLimits kLimits{40, int64_t(512) << 20, 3600};
 constexpr int64_t kUnderWaySeconds = 600;
 // After a dump the runtime could not finish, later runs go without an
 // archive rather than record again at every start, until the package or
@@ -65,6 +65,35 @@ struct Recording {
   std::string classList;
 };
 Recording g_recording;
+
+// The archive this run has the runtime check whole before it maps it, and
+// what the check mark will say of it.
+struct Check {
+  std::string folder;
+  std::string archive;
+  std::string mark;
+  std::string stamp;
+};
+std::optional<Check> g_check;
+
+// The state of an archive file: a write, a truncation, a copy over it or a
+// time set back changes it. A damaged archive crashes the runtime that maps
+// it unchecked; checking one whole costs about a millisecond a megabyte, so
+// only an archive whose state differs from the one its last check saw is
+// checked again.
+std::string archiveStamp(const platform::FileStatus& status) {
+  return std::to_string(status.size) + " " + std::to_string(status.modified) + " " +
+         std::to_string(status.modifiedFraction) + " " + std::to_string(status.changed);
+}
+
+// The text of a small file; empty when there is none or it is longer.
+std::string smallFileText(const std::string& path) {
+  platform::CReadOnlyFile file;
+  char text[128];
+  if (!file.open(path.c_str())) return std::string();
+  const int64_t n = file.readAt(0, text, sizeof text);
+  return n > 0 && n < int64_t(sizeof text) ? std::string(text, size_t(n)) : std::string();
+}
 
 bool nonEmptyFile(const std::string& path) {
   const std::optional<platform::FileStatus> status = platform::fileStatus(path.c_str());
@@ -215,7 +244,7 @@ std::string folderOnClassPath(const std::string& classPath) {
 CacheFileRole roleIn(const std::string& name, const ClassDataArchiveName& archive) {
   switch (classifyArchiveName(name, archive)) {
     case ArchiveNameKind::Same:
-    case ArchiveNameKind::SameFailed: return CacheFileRole::InUse;
+    case ArchiveNameKind::SameMark: return CacheFileRole::InUse;
     case ArchiveNameKind::SameUnfinished:
     case ArchiveNameKind::Unfinished: return CacheFileRole::Unfinished;
     case ArchiveNameKind::Replaced: return CacheFileRole::Stale;
@@ -283,11 +312,19 @@ std::vector<std::string> classDataCacheOptions(const ClassDataLaunch& launch, co
     return optionsToWrite(folder, archive, *recorder, release, launch.executablePath);
   }
   const std::string final = archive.fileName();
-  if (platform::fileStatus((folder + final).c_str())) {
-    trace(1, "class-data cache: Java %d, archive %s%s used (the runtime checks it before mapping it)", int(release),
-          folder.c_str(), final.c_str());
+  if (const std::optional<platform::FileStatus> status = platform::fileStatus((folder + final).c_str())) {
     if (!tracing(1)) options.emplace_back(quietOption(release));
     options.push_back((release >= kFirstAotCacheRelease ? "-XX:AOTCache=" : "-XX:SharedArchiveFile=") + folder + final);
+    const std::string stamp = archiveStamp(*status);
+    if (smallFileText(folder + archive.checkedName()) == stamp) {
+      trace(1, "class-data cache: Java %d, archive %s%s used, unchanged since it was checked whole", int(release),
+            folder.c_str(), final.c_str());
+      return options;
+    }
+    trace(1, "class-data cache: Java %d, archive %s%s used, checked whole first: it is new, or changed since its "
+             "last check", int(release), folder.c_str(), final.c_str());
+    options.emplace_back("-XX:+VerifySharedSpaces");
+    g_check = Check{folder, final, archive.checkedName(), stamp};
     return options;
   }
   const std::optional<platform::FileStatus> failed = platform::fileStatus((folder + archive.failedName()).c_str());
@@ -329,5 +366,25 @@ std::vector<std::string> classDataCacheOptions(const ClassDataLaunch& launch, co
 }
 
 bool writesClassDataArchiveOnly() { return processIn(kWriterVariable).has_value(); }
+
+bool checksClassDataArchive() { return g_check.has_value(); }
+
+void settleCheckedArchive(bool mapped) {
+  if (!g_check) return;
+  const Check check = *g_check;
+  g_check.reset();
+  platform::removeCacheFile(check.folder, check.mark);
+  if (!mapped) {
+    platform::removeCacheFile(check.folder, check.archive);
+    trace(1, "class-data cache: the runtime refused archive %s%s (damaged, or not its own): removed, a later run "
+             "writes it again", check.folder.c_str(), check.archive.c_str());
+    return;
+  }
+  const bool marked = platform::writeNewFile(check.folder + check.mark,
+                                             reinterpret_cast<const uint8_t*>(check.stamp.data()), check.stamp.size(),
+                                             false);
+  trace(1, "class-data cache: archive %s%s is whole%s", check.folder.c_str(), check.archive.c_str(),
+        marked ? "; later runs map it unchecked while it stays as it is" : "");
+}
 
 }  // namespace qov

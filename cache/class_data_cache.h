@@ -39,6 +39,16 @@ struct ClassDataLaunch {
 // when the process ends, whether main returned or called System.exit.
 std::vector<std::string> classDataCacheOptions(const ClassDataLaunch& launch, const CStringList& configuredOptions);
 
+// Whether this run has the runtime check the archive whole before mapping
+// it (it is new, or changed since its last check); then, once the VM
+// exists, settleCheckedArchive says whether the runtime mapped it.
+bool checksClassDataArchive();
+// The end of that check: an archive the runtime mapped is marked as whole
+// for later runs, which then map it unchecked while it stays as it is; one
+// it refused (damaged, or another build's) is removed, and a later first
+// run writes it again. This run goes on either way.
+void settleCheckedArchive(bool mapped);
+
 // Whether this process was started to write the archive (by a recording
 // run, or by the process that writes it), and so runs nothing else: no
 // splash screen, no main class.

@@ -93,8 +93,7 @@ const char* classDataSharingOption(const CStringList& options) {
 
 bool dumpsInsteadOfRunning(const CStringList& options) {
   const char* share = lastValueOf(options, "-Xshare:");
-  const char* mode = lastValueOf(options, "-XX:AOTMode=");
-  return (share && std::strcmp(share, "dump") == 0) || (mode && std::strcmp(mode, "create") == 0);
+  return share && std::strcmp(share, "dump") == 0;
 }
 
 }  // namespace qov

@@ -38,10 +38,8 @@ bool usesClassDataArchive(const CStringList& options);
 // does. The launcher's own class-data cache then stays out of the way.
 const char* classDataSharingOption(const CStringList& options);
 
-// True when the run only writes an archive, the runtime's base archive
-// (-Xshare:dump) or an ahead-of-time cache from a recorded configuration
-// (-XX:AOTMode=create), and java ends it once the VM exists, without the
-// application.
+// True when the run only writes the runtime's base archive (-Xshare:dump)
+// and java ends it once the VM exists, without the application.
 bool dumpsInsteadOfRunning(const CStringList& options);
 
 }  // namespace qov

@@ -1,5 +1,6 @@
 #include "launcher/launch_application.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,7 +69,7 @@ struct MainThreadWork {
   CArchiveManager& package;
   int32_t argc;
   char** argv;
-  bool dumpOnly;  // the run only writes an archive, as java -Xshare:dump or -XX:AOTMode=create
+  bool dumpOnly;  // the run only writes an archive: java -Xshare:dump, or the class-data cache's
 };
 
 // The application's main thread, as java makes it: creates the VM, checks
@@ -83,6 +84,13 @@ int runMainThread(void* work) {
     // They come from the package itself: without them it is damaged.
     reportDamagedPackage(settings.executable.c_str(), "its support classes cannot be defined");
     launchStatus = status::kPackageDamaged;
+  }
+  if (launchStatus == status::kSuccess && checksClassDataArchive()) {
+    // The runtime says "sharing" in java.vm.info once it mapped an archive.
+    CTextBuffer vmInfo;
+    if (w.host.querySystemProperty("java.vm.info", vmInfo)) {
+      settleCheckedArchive(std::strstr(vmInfo.c_str(), "sharing") != nullptr);
+    }
   }
   MajorMinor vmVersion;
   MajorMinor required;
@@ -105,13 +113,16 @@ int runMainThread(void* work) {
   return mainThrew ? 1 : 0;
 }
 
-// The package's class-data archive, when its settings ask for one.
-void addClassDataCacheOptions(const CLaunchSettings& settings, CJvmHost& host, const CArchiveManager& package,
+// The package's class-data archive, when its settings ask for one; whether
+// that added options.
+bool addClassDataCacheOptions(const CLaunchSettings& settings, CJvmHost& host, const CArchiveManager& package,
                               const CTextBuffer& runtimeLibrary) {
-  if (!settings.classDataCache) return;
+  if (!settings.classDataCache) return false;
   const ClassDataLaunch launch{settings.executable, package.directory(), settings.classPath, runtimeLibrary.c_str(),
                                settings.flat};
-  for (const std::string& option : classDataCacheOptions(launch, host.options())) host.addOption(option.c_str());
+  const std::vector<std::string> options = classDataCacheOptions(launch, host.options());
+  for (const std::string& option : options) host.addOption(option.c_str());
+  return !options.empty();
 }
 
 // "sun.java.command" as java sets it: the main class and the arguments, by
@@ -187,10 +198,8 @@ int launchApplication(const CLaunchSettings& settings, CJvmHost& host, CArchiveM
   } else {
     trace(1, "layout flat, but the class path cannot name the executable: none of its classes can be loaded");
   }
-  addClassDataCacheOptions(settings, host, package, runtime.library);
-  // A process started to write the archive that finds nothing to write
-  // makes no VM.
-  if (writesArchiveOnly && !dumpsInsteadOfRunning(host.options())) return 0;
+  // A process started to write the archive makes a VM only to dump one.
+  if (!addClassDataCacheOptions(settings, host, package, runtime.library) && writesArchiveOnly) return 0;
   // The runtime's loader reads a flat package from here on; the pages the
   // launcher read go, not to count twice in the process's memory.
   if (settings.flat) package.close();
@@ -200,7 +209,7 @@ int launchApplication(const CLaunchSettings& settings, CJvmHost& host, CArchiveM
   // for: the first thread's stack is the system's, which the runtime caps.
   const size_t requested = requestedStackSize(host.options());
   const size_t stackSize = requested ? requested : host.defaultStackSize();
-  MainThreadWork work{settings, host, package, argc, argv, dumpsInsteadOfRunning(host.options())};
+  MainThreadWork work{settings, host, package, argc, argv, writesArchiveOnly || dumpsInsteadOfRunning(host.options())};
   int exitStatus = 0;
   if (!platform::runOnNewThread(stackSize, runMainThread, &work, exitStatus)) {
     trace(1, "no thread with a stack of %llu bytes: main runs on the first thread",

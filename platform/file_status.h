@@ -11,6 +11,11 @@ struct FileStatus {
   int64_t size = 0;
   int64_t modified = 0;          // seconds since 1970
   int64_t modifiedFraction = 0;  // below the second, in the system's own unit
+  // When the file last changed in any way, its times included, in the
+  // system's own unit: a POSIX system's status-change time, which no one
+  // can set back; on Windows the last write time stands in (the change
+  // time is there only through an open handle).
+  int64_t changed = 0;
   bool isDirectory = false;
 };
 

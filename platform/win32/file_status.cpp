@@ -13,6 +13,7 @@ std::optional<FileStatus> fileStatus(const char* path) {
   status.size = (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   status.modified = win32::secondsSince1970(data.ftLastWriteTime);
   status.modifiedFraction = win32::ticksOf(data.ftLastWriteTime) % 10000000;
+  status.changed = int64_t(win32::ticksOf(data.ftLastWriteTime));
   status.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   return status;
 }

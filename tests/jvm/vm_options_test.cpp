@@ -109,13 +109,10 @@ TEST(VmOptions, OptionsThatSettleClassDataSharing) {
   }
 }
 
-TEST(VmOptions, OnlyRunsThatWriteAnArchiveFromWhatIsRecordedEndBeforeMain) {
+TEST(VmOptions, OnlyTheBaseArchiveDumpEndsTheRunBeforeMain) {
   EXPECT_TRUE(dumpsInsteadOfRunning(listOf({"-Xshare:dump", "-XX:SharedArchiveFile=base.jsa"})));
   EXPECT_FALSE(dumpsInsteadOfRunning(listOf({"-Xshare:dump", "-Xshare:auto"})));
   EXPECT_FALSE(dumpsInsteadOfRunning(listOf({"-XX:ArchiveClassesAtExit=app.jsa"})));
-  EXPECT_TRUE(dumpsInsteadOfRunning(listOf({"-XX:AOTMode=create", "-XX:AOTConfiguration=app.conf"})));
-  EXPECT_FALSE(dumpsInsteadOfRunning(listOf({"-XX:AOTMode=record", "-XX:AOTConfiguration=app.conf"})));
-  EXPECT_FALSE(dumpsInsteadOfRunning(listOf({"-XX:AOTCacheOutput=app.aot"})));
 }
 
 TEST(VmOptions, LastValueOfAPrefix) {

@@ -95,6 +95,8 @@ class ClassDataCache(unittest.TestCase):
         """A flat package: the application's classes at the top of the archive."""
         configuration = ['mainclass app.Main', 'layout flat', 'classdatacache on',
                          f'jvmdll {library or runtime.library}', 'jre_order c']
+        # A new file, as an installer writes one: the process that wrote the archive may still be ending.
+        (self.folder / name).unlink(missing_ok=True)
         return write_package(self.folder / name, Path(LAUNCHER).read_bytes(), {**classes, **(extra or {})},
                              configuration)
 
@@ -108,12 +110,13 @@ class ClassDataCache(unittest.TestCase):
                               cwd=work)
 
     def archives(self):
-        """The cache's files once the processes that write archives in the background have ended."""
+        """The cache's files but the marks of checked archives, once the processes that write archives in the
+        background have ended."""
         folder = self.cache / 'qov' / 'class-data'
         deadline = time.monotonic() + 60
         while folder.is_dir() and any(p.suffix == '.tmp' for p in folder.iterdir()) and time.monotonic() < deadline:
             time.sleep(0.05)
-        return sorted(p.name for p in folder.iterdir()) if folder.is_dir() else []
+        return sorted(p.name for p in folder.iterdir() if p.suffix != '.checked') if folder.is_dir() else []
 
     def assertRan(self, result, status=0):
         self.assertEqual(result.returncode, status, result.stderr.decode(errors='replace'))
@@ -176,6 +179,46 @@ class ClassDataCache(unittest.TestCase):
         self.assertIn(b'this run records the classes it loads', next_day.stderr)
         self.assertFalse(mark.exists())
         self.assertRan(first)
+
+    def test_a_damaged_archive_is_removed_and_written_again(self):
+        self.requireCachedRuntime()
+
+        def flip(fraction):  # 4 KiB of flipped bits, as a disk or a copy can leave
+            def damage(data):
+                at = int(len(data) * fraction) & ~4095
+                return data[:at] + bytes(b ^ 0xFF for b in data[at:at + 4096]) + data[at + 4096:]
+            return damage
+        damages = [
+            ('bits flipped at a quarter', flip(0.25)),
+            ('bits flipped in the middle', flip(0.5)),
+            ('bits flipped at three quarters', flip(0.75)),
+            ('truncated', lambda data: data[:len(data) // 2]),
+            ('header zeroed', lambda data: bytes(512) + data[512:]),
+            ('random bytes', lambda data: os.urandom(len(data))),
+        ]
+        package = self.package()
+        for what, damage in damages:
+            with self.subTest(what):
+                shutil.rmtree(self.cache, ignore_errors=True)
+                self.assertRan(self.launch(package))
+                [archive] = self.archives()
+                path = self.cache / 'qov' / 'class-data' / archive
+                checked = self.launch(package)  # the new archive is checked whole once
+                self.assertRan(checked)
+                self.assertIn(b'checked whole first', checked.stderr)
+                self.assertIn(b'is whole; later runs map it unchecked', checked.stderr)
+                self.assertIn(b'unchanged since it was checked whole', self.launch(package).stderr)
+                data = path.read_bytes()
+                path.chmod(0o600)
+                path.write_bytes(damage(data))
+                damaged = self.launch(package)
+                self.assertRan(damaged)
+                self.assertNotRegex(damaged.stdout, FROM_ARCHIVE)
+                self.assertIn(b'removed, a later run writes it again', damaged.stderr)
+                self.assertFalse(path.exists())
+                self.assertIn(b'this run records the classes it loads', self.launch(package).stderr)
+                self.assertIn(archive, self.archives())
+                self.assertRegex(self.launch(package).stdout, FROM_ARCHIVE)
 
     def test_changed_package_replaces_its_archive_and_another_runtime_keeps_its_own(self):
         self.requireCachedRuntime()
