@@ -36,9 +36,10 @@ constexpr int32_t kFirstLinkingRelease = 24;
 // compilers begin from the recorded profiles.
 constexpr int32_t kFirstAotCacheRelease = 25;
 // An archive takes megabytes to some tens of them; twenty packages and
-// runtimes in half a gigabyte, and each archive's marks. A recording lasts as long as its run, a
-// dump some seconds: a temporary file an hour old was left by a run that
-// was cut short, and one ten minutes old is no longer worth waiting for.
+// runtimes in half a gigabyte, each archive with its marks. A recording
+// lasts as long as its run, a dump some seconds: a temporary file an hour
+// old was left by a run that was cut short, and one ten minutes old is no
+// longer worth waiting for.
 constexpr CacheLimits kLimits{40, int64_t(512) << 20, 3600};
 constexpr int64_t kUnderWaySeconds = 600;
 // After a dump the runtime could not finish, later runs go without an

@@ -11,6 +11,10 @@
 // runtime's ahead-of-time cache: what the first run records is the runtime's
 // configuration of it, written as that run ends (some seconds for a large
 // framework), and the cache holds the profiles of its methods too.
+//
+// A damaged archive would crash every start that maps it, so the runtime
+// checks an archive whole the first time it is used and whenever the file
+// changed since (settleCheckedArchive).
 #pragma once
 
 #include <string>
