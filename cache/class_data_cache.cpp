@@ -87,14 +87,6 @@ std::string archiveStamp(const platform::FileStatus& status) {
          std::to_string(status.modifiedFraction) + " " + std::to_string(status.changed);
 }
 
-// The text of a small file; empty when there is none or it is longer.
-std::string smallFileText(const std::string& path) {
-  platform::CReadOnlyFile file;
-  char text[128];
-  if (!file.open(path.c_str())) return std::string();
-  const int64_t n = file.readAt(0, text, sizeof text);
-  return n > 0 && n < int64_t(sizeof text) ? std::string(text, size_t(n)) : std::string();
-}
 
 bool nonEmptyFile(const std::string& path) {
   const std::optional<platform::FileStatus> status = platform::fileStatus(path.c_str());
@@ -317,7 +309,8 @@ std::vector<std::string> classDataCacheOptions(const ClassDataLaunch& launch, co
     if (!tracing(1)) options.emplace_back(quietOption(release));
     options.push_back((release >= kFirstAotCacheRelease ? "-XX:AOTCache=" : "-XX:SharedArchiveFile=") + folder + final);
     const std::string stamp = archiveStamp(*status);
-    if (smallFileText(folder + archive.checkedName()) == stamp) {
+    // A stamp is some tens of bytes: more read is no stamp.
+    if (platform::readFileStart((folder + archive.checkedName()).c_str(), 128) == stamp) {
       trace(1, "class-data cache: Java %d, archive %s%s used, unchanged since it was checked whole", int(release),
             folder.c_str(), final.c_str());
       return options;

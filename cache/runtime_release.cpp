@@ -1,6 +1,7 @@
 #include "cache/runtime_release.h"
 
-#include <algorithm>
+#include <optional>
+#include <string>
 
 #include "jvm/java_version.h"
 #include "platform/file.h"
@@ -38,12 +39,8 @@ int32_t runtimeFeatureRelease(const std::string& libraryPath) {
   for (int up = 0; up < kFoldersUp; ++up) {
     while (!folder.empty() && !isSeparator(folder.back())) folder.pop_back();
     if (folder.empty()) return 0;
-    platform::CReadOnlyFile release;
-    if (release.open((folder + "release").c_str())) {
-      std::string text(size_t(std::min(release.size(), kMostRead)), '\0');
-      const int64_t got = release.readAt(0, text.data(), text.size());
-      text.resize(got > 0 ? size_t(got) : 0);
-      return featureReleaseOf(text);
+    if (const std::optional<std::string> text = platform::readFileStart((folder + "release").c_str(), kMostRead)) {
+      return featureReleaseOf(*text);
     }
     folder.pop_back();
   }

@@ -1,5 +1,7 @@
 #include "platform/file.h"
 
+#include <algorithm>
+
 #include "platform/native_file.h"
 
 namespace qov::platform {
@@ -58,6 +60,15 @@ void CFileMapping::close() {
   m_size = 0;
   m_mapping = 0;
   m_file = kClosed;
+}
+
+std::optional<std::string> readFileStart(const char* path, size_t maxBytes) {
+  CReadOnlyFile file;
+  if (!file.open(path)) return std::nullopt;
+  std::string text(size_t(std::max<int64_t>(0, std::min<int64_t>(file.size(), int64_t(maxBytes)))), '\0');
+  const int64_t got = file.readAt(0, text.data(), text.size());
+  text.resize(got > 0 ? size_t(got) : 0);  // a short read keeps the bytes that arrived
+  return text;
 }
 
 }  // namespace qov::platform

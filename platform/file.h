@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qov::platform {
@@ -36,6 +37,10 @@ private:
   static constexpr intptr_t kClosed = -1;
   intptr_t m_handle = kClosed;
 };
+
+// The first bytes of the file at path, at most maxBytes of them; none when
+// it does not open.
+std::optional<std::string> readFileStart(const char* path, size_t maxBytes);
 
 // A whole file mapped read-only; on Windows other writers are refused meanwhile.
 class CFileMapping {

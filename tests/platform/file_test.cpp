@@ -54,6 +54,15 @@ TEST(ReadOnlyFile, ConcurrentReadsOfOneFileKeepTheirOffsets) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
+TEST(ReadOnlyFile, ReadsTheStartOfAFile) {
+  test::ScratchDirectory dir;
+  const std::string path = dir.write("data.txt", "0123456789");
+  EXPECT_EQ(readFileStart(path.c_str(), 4), std::optional<std::string>("0123"));
+  EXPECT_EQ(readFileStart(path.c_str(), 64), std::optional<std::string>("0123456789"));
+  EXPECT_EQ(readFileStart(dir.write("empty.txt", "").c_str(), 64), std::optional<std::string>(""));
+  EXPECT_EQ(readFileStart(dir.file("missing").c_str(), 64), std::nullopt);
+}
+
 TEST(ReadOnlyFile, MissingFilesAndDirectoriesDoNotOpen) {
   test::ScratchDirectory dir;
   CReadOnlyFile file;
