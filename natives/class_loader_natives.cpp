@@ -34,19 +34,27 @@ CArchiveManager& servedPackage() {
   return *g_servedPackage;
 }
 
-// A location as Java holds it: the archive's number in the high 32 bits,
-// the version (for a multi-release jar) and the entry in the low ones; -1
-// for none.
+// A location as Java holds it (ToluvanClassLoader reads the same bits): the
+// archive's number in bits 40 to 62, the version of a multi-release jar's
+// entry in bits 32 to 39 and the entry's number, which the format's 64-bit
+// extensions let pass 65,535, in the low 32; -1 for none, and for a
+// location too large to be told that way.
+constexpr int kArchiveShift = 40;
+constexpr int kVersionShift = 32;
+constexpr int32_t kMaxArchive = (1 << 23) - 1;
+constexpr int32_t kMaxVersion = 0xFF;
+
 jlong bitsOf(const Location& where) {
-  return jlong(uint64_t(uint32_t(where.archive)) << 32 | uint64_t(uint32_t(where.version)) << 16 |
-               uint64_t(uint32_t(where.entry)));
+  if (where.archive > kMaxArchive || where.version > kMaxVersion) return -1;
+  return jlong(uint64_t(uint32_t(where.archive)) << kArchiveShift |
+               uint64_t(uint32_t(where.version)) << kVersionShift | uint64_t(uint32_t(where.entry)));
 }
 
 bool locationOf(jlong bits, Location& where) {
   if (bits < 0) return false;
-  where.archive = int32_t(bits >> 32);
-  where.version = int32_t((bits >> 16) & 0xFFFF);
-  where.entry = int32_t(bits & 0xFFFF);
+  where.archive = int32_t(bits >> kArchiveShift);
+  where.version = int32_t((bits >> kVersionShift) & kMaxVersion);
+  where.entry = int32_t(uint32_t(bits));
   return servedPackage().isValid(where);
 }
 
@@ -89,7 +97,9 @@ jlongArray newLongArray(JNIEnv* env, const std::vector<jlong>& values) {
 
 jlongArray newLocationArray(JNIEnv* env, const std::vector<Location>& found) {
   std::vector<jlong> bits;
-  for (const Location& where : found) bits.push_back(bitsOf(where));
+  for (const Location& where : found) {
+    if (const jlong location = bitsOf(where); location >= 0) bits.push_back(location);
+  }
   return newLongArray(env, bits);
 }
 

@@ -71,7 +71,7 @@ final class NestedJarFile extends JarFile {
   /** Where name lies in archive itself (not in an archive nested in it); -1 for nowhere. */
   static long locateIn(int archive, String archivePath, String name) {
     long location = ToluvanClassLoader.locate(archivePath.length() == 0 ? name : archivePath + "!" + name, true);
-    return location >= 0 && (int) (location >>> 32) == archive ? location : -1;
+    return location >= 0 && ToluvanClassLoader.archiveOf(location) == archive ? location : -1;
   }
 
   /** The entry at location, under name, with what the archive records of it. */
@@ -121,7 +121,7 @@ final class NestedJarFile extends JarFile {
       return null;
     }
     // A versioned entry stands in under the name asked for; a directory goes by its own name.
-    boolean versioned = ((location >> 16) & 0xFFFF) != 0;
+    boolean versioned = ToluvanClassLoader.versionOf(location) != 0;
     return entryAt(versioned ? entryName : nameOf(location), location);
   }
 

@@ -159,7 +159,7 @@ public class ToluvanClassLoader extends URLClassLoader {
       }
       throw new ClassNotFoundException(name);
     }
-    int archive = (int) (location >>> 32);
+    int archive = archiveOf(location);
     byte[] bytes;
     ProtectionDomain domain;
     try {
@@ -184,7 +184,7 @@ public class ToluvanClassLoader extends URLClassLoader {
     long[] locations = locateAll(name);
     Vector urls = new Vector(locations.length);
     for (int i = 0; i < locations.length; i++) {
-      if ((locations[i] >>> 32) == 0 && firstServesExecutable()) {
+      if (archiveOf(locations[i]) == 0 && firstServesExecutable()) {
         continue;  // the loader asked first lists it, under the same URL
       }
       URL url = urlOf(name, locations[i]);
@@ -267,7 +267,7 @@ public class ToluvanClassLoader extends URLClassLoader {
     if (path.endsWith("/") && !name.endsWith("/")) {
       path = path.substring(0, path.length() - 1);
     }
-    String archives = (location >>> 32) == 0 ? "" : archivePath((int) (location >>> 32));
+    String archives = archiveOf(location) == 0 ? "" : archivePath(archiveOf(location));
     return archives == null ? null : JarHandler.urlOf(archives, path.substring(archives.length() == 0 ? 0 : archives.length() + 1));
   }
 
@@ -423,11 +423,22 @@ public class ToluvanClassLoader extends URLClassLoader {
     }
   }
 
-  // The natives the launcher binds. A location is the archive's number
-  // in the search order in the high 32 bits, then 16 bits for the version a
-  // multi-release jar serves the entry for (0 for none) and 16 for the
-  // entry's number; -1 stands for none. Names are '/'-separated; "a.jar!name" looks in the
-  // nested archive a.jar only.
+  // A location is the archive's number in the search order in bits 40 to
+  // 62, the version a multi-release jar serves the entry for (0 for none) in
+  // bits 32 to 39 and the entry's number in the low 32; -1 stands for none.
+
+  /** The number of the archive that holds location. */
+  static int archiveOf(long location) {
+    return (int) (location >>> 40);
+  }
+
+  /** The version a multi-release jar serves location for; 0 for an entry of no version. */
+  static int versionOf(long location) {
+    return (int) (location >>> 32) & 0xFF;
+  }
+
+  // The natives the launcher binds. Names are '/'-separated; "a.jar!name"
+  // looks in the nested archive a.jar only.
 
   /** The first entry of name in the search order; a resource may also be a directory entry name + "/". */
   static native long locate(String name, boolean resource);
