@@ -378,7 +378,7 @@ bool CArchiveManager::isValid(const Location& where) const {
          where.entry < node(where.archive).reader().entryCount();
 }
 
-uint32_t CArchiveManager::size(const Location& where) const {
+uint64_t CArchiveManager::size(const Location& where) const {
   return node(where.archive).reader().uncompressedSize(where.entry);
 }
 
@@ -397,7 +397,8 @@ bool CArchiveManager::read(const Location& where, uint8_t* destination, std::str
 }
 
 bool CArchiveManager::readWhole(const Location& where, std::vector<uint8_t>& bytes) const {
-  bytes.resize(size(where));
+  if (size(where) > uint64_t(INT32_MAX)) return false;
+  bytes.resize(size_t(size(where)));
   std::string failure;
   return read(where, bytes.data(), failure);
 }

@@ -95,7 +95,7 @@ public:
 
   // True for a location that a lookup of this manager gave.
   bool isValid(const Location& where) const;
-  uint32_t size(const Location& where) const;
+  uint64_t size(const Location& where) const;
   CZipReader::Facts facts(const Location& where) const;
   // Reads the whole entry into destination (size bytes). False, with the
   // reason in failure (naming the entry), when it cannot be read to the

@@ -67,7 +67,7 @@ bool CArchiveNode::declaresMultiRelease() const {
   const int32_t position = m_index.findFirst(kManifestName, int32_t(sizeof kManifestName - 1));
   if (position < 0) return false;
   const int32_t entry = m_index.at(position).entry;
-  const uint32_t size = m_reader.uncompressedSize(entry);
+  const uint64_t size = m_reader.uncompressedSize(entry);
   if (size > kMaxManifestSize) return false;
   std::string manifest(size, '\0');
   try {
@@ -86,13 +86,13 @@ std::unique_ptr<CArchiveNode> CArchiveNode::openNested(int32_t slot, int32_t num
   if (!path.empty()) path.append('!');
   path.append(entry.name, entry.length);
   auto child = std::make_unique<CArchiveNode>(number, m_depth - 1, std::move(path));
-  const uint32_t size = m_reader.uncompressedSize(entry.entry);
+  const uint64_t size = m_reader.uncompressedSize(entry.entry);
   try {
     if (size == 0) throw CZipError("empty");
     if (const uint8_t* inPlace = m_reader.bytesInPlace(entry.entry)) {
       child->m_reader.openMemory(inPlace, size);
     } else {
-      if (size > uint32_t(INT32_MAX)) throw CZipError("too large");
+      if (size > uint64_t(INT32_MAX)) throw CZipError("too large");
       child->m_inflated.setLength(int32_t(size));
       m_reader.readEntry(entry.entry, child->m_inflated.data());
       child->m_reader.openMemory(child->m_inflated.data(), size);

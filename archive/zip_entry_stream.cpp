@@ -14,11 +14,11 @@ CZipEntryStream::CZipEntryStream(const CZipReader& reader, int32_t i, const CZip
     : m_reader(reader),
       m_index(i),
       m_data(where.data),
-      m_size(where.entry->uncompressedSize),
+      m_size(uint32_t(where.entry->uncompressedSize)),  // locate() refused more
       m_expectedCrc(where.entry->crc) {
   if (where.entry->method != zip::kMethodDeflated) return;
   m_stream.next_in = const_cast<Bytef*>(m_data);
-  m_stream.avail_in = where.entry->compressedSize;
+  m_stream.avail_in = uInt(where.entry->compressedSize);
   if (inflateInit2(&m_stream, -MAX_WBITS) != Z_OK) m_reader.fail(i, "cannot be inflated: out of memory");
   m_inflating = true;
 }

@@ -59,13 +59,13 @@ public:
   // The stored name of entry i, '/' between its parts (a stored '\' reads
   // as '/'); valid until close.
   CSpan<char> entryName(int32_t i) const;
-  uint32_t uncompressedSize(int32_t i) const;
+  uint64_t uncompressedSize(int32_t i) const;
   // What the central directory records of entry i, as a jar's own reader
   // reports it: sizes, CRC-32, method, the DOS date (high 16 bits) and time
   // (low 16 bits), and the extra field (valid until close).
   struct Facts {
-    uint32_t uncompressedSize;
-    uint32_t compressedSize;
+    uint64_t uncompressedSize;
+    uint64_t compressedSize;
     uint32_t crc;
     uint16_t method;
     uint32_t dosDateTime;
@@ -90,8 +90,8 @@ private:
 
   struct Entry {
     uint64_t localHeader;  // position in the file or block
-    uint32_t compressedSize;
-    uint32_t uncompressedSize;
+    uint64_t compressedSize;
+    uint64_t uncompressedSize;
     uint32_t crc;
     uint16_t method;
     uint16_t flags;
@@ -119,6 +119,9 @@ private:
   const uint8_t* m_data = nullptr;
   size_t m_size = 0;
   uint64_t m_directoryStart = 0;  // entry data ends before it
+  uint64_t m_directoryEnd = 0;
+  uint64_t m_archiveStart = 0;    // what the directory's offsets count from
+  int32_t m_listedEntries = 0;    // as the end records say
   CArchiveEnd m_end;
   bool m_open = false;
   bool m_entriesRead = false;

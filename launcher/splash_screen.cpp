@@ -74,7 +74,7 @@ bool readEntry(CArchiveManager& package, const std::string& name, std::vector<ui
   if (!package.locate(CSpan<char>(name.data(), int32_t(name.size())), CArchiveManager::Match::Exact, where)) {
     return false;
   }
-  const uint32_t size = package.size(where);
+  const uint64_t size = package.size(where);
   return size > 0 && size <= INT32_MAX && package.readWhole(where, bytes);
 }
 

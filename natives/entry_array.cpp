@@ -17,8 +17,8 @@ constexpr uint32_t kStackRead = 16 * 1024;
 // cost two more copies.
 jbyteArray newEntryArray(JNIEnv* env, const CArchiveManager& archives, const CArchiveManager::Location& where,
                          std::string& failure) {
-  const uint32_t size = archives.size(where);
-  if (size > uint32_t(INT32_MAX)) {
+  const uint64_t size = archives.size(where);
+  if (size > uint64_t(INT32_MAX)) {
     failure = "larger than a Java array can hold";
     return nullptr;
   }

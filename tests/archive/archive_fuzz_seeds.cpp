@@ -1,6 +1,7 @@
 // Writes the fuzzer's starting archives into the directory given, after
 // emptying it: small archives with nested jars, stored and deflated entries,
-// bytes in front and a comment, a multi-release jar, directory entries.
+// bytes in front and a comment, a multi-release jar, directory entries, the
+// 64-bit extensions.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -39,6 +40,16 @@ int main(int argc, char** argv) {
   write("executable", exe.build("MZ leading bytes", "mainclass a.B\r\n"));
   write("jar", jar.build());
   write("multi-release", versions.build());
+
+  ZipBuilder wideJar = jar;
+  wideJar.zip64 = true;
+  ZipBuilder wideExe;
+  wideExe.zip64 = true;
+  wideExe.add("app.jar", wideJar.build(), 0);
+  wideExe.add("libs/lib.jar", jar.build());
+  wideExe.add("a/B.class", "from the executable");
+  write("zip64-executable", wideExe.build("MZ leading bytes", "mainclass a.B\r\n"));
+  write("zip64-jar", wideJar.build());
 
   ZipBuilder single;
   single.add("only", "one entry", 0);

@@ -61,10 +61,11 @@ const std::vector<Sample>& samples() {
 }
 
 // The samples, with the central directory listing them backwards.
-std::string sampleArchive(std::string_view leading = {}, std::string_view comment = {}) {
+std::string sampleArchive(std::string_view leading = {}, std::string_view comment = {}, bool zip64 = false) {
   ZipBuilder zip;
   for (const Sample& s : samples()) zip.add(s.name, s.content, s.method);
   zip.reverseDirectory = true;
+  zip.zip64 = zip64;
   return zip.build(leading, comment);
 }
 
@@ -90,6 +91,8 @@ TEST(ZipReader, ListsAndReadsEntriesInLocalHeaderOrder) {
       {"bytes before the archive", sampleArchive(leading)},
       {"bytes before it and a comment", sampleArchive(leading, "mainclass a.B\r\n")},
       {"a comment holding the signature", sampleArchive(leading, std::string("PK\x05\x06", 4))},
+      {"ZIP64", sampleArchive({}, {}, true)},
+      {"ZIP64 behind bytes, with a comment", sampleArchive(leading, "mainclass a.B\r\n", true)},
   };
   test::ScratchDirectory dir;
   for (const Case& c : cases) {
@@ -177,7 +180,22 @@ TEST(ZipReader, RefusesWhatIsNoUsableArchive) {
   one.add("a", "x");
   const std::string single = one.build();
   const size_t singleEnd = single.size() - 22;
-  const std::string locator = "PK\x06\x07"s + std::string(16, '\0');
+  const std::string wide = sampleArchive({}, {}, true);
+  const size_t wideEnd = wide.size() - 22;
+  const size_t wideLocator = wideEnd - 20;
+  const size_t wideRecord = wideLocator - 56;
+  const size_t wideLastExtra = wideRecord - 28;  // the first sample's, listed last
+  auto widePatched = [&](size_t at, std::string bytes) {
+    std::string s = wide;
+    s.replace(at, bytes.size(), bytes);
+    return s;
+  };
+  auto u64 = [](uint64_t v) {
+    std::string s;
+    for (int i = 0; i < 8; ++i) s.push_back(char(v >> (8 * i)));
+    return s;
+  };
+  const std::string huge = u64(uint64_t(1) << 40);
   struct Case {
     const char* what;
     std::string file;
@@ -194,10 +212,23 @@ TEST(ZipReader, RefusesWhatIsNoUsableArchive) {
       {"more entries claimed than listed", patched(end + 8, "\x07\x00\x07\x00"s), "central directory"},
       {"damaged directory record", patched(lastRecord, "XXXX"), "central directory"},
       {"name running past the directory", patched(lastRecord + 28, "\xFF\x00"s), "central directory"},
-      {"ZIP64 entry count", patched(end + 8, "\xFF\xFF\xFF\xFF"), "ZIP64"},
-      {"ZIP64 sizes in an entry", std::string(single).replace(singleEnd - 47 + 24, 4, "\xFF\xFF\xFF\xFF"), "ZIP64"},
-      {"ZIP64 locator", std::string(single).insert(singleEnd, locator), "ZIP64"},
+      {"count marker with no ZIP64 record", patched(end + 8, "\xFF\xFF\xFF\xFF"), "central directory"},
+      {"size marker with no ZIP64 extra field", std::string(single).replace(singleEnd - 47 + 24, 4, "\xFF\xFF\xFF\xFF"),
+       "ZIP64 extra field"},
       {"split over disks", patched(end + 4, "\x01\x00"s), "disks"},
+      {"ZIP64 locator on another disk", widePatched(wideLocator + 4, "\x01"), "disks"},
+      {"ZIP64 locator counting two disks", widePatched(wideLocator + 16, "\x02"), "disks"},
+      {"ZIP64 record on another disk", widePatched(wideRecord + 20, "\x01"), "disks"},
+      {"ZIP64 locator pointing nowhere", widePatched(wideLocator + 8, huge), "central directory"},
+      {"ZIP64 locator pointing at itself", widePatched(wideLocator + 8, u64(wideLocator)), "central directory"},
+      {"ZIP64 locator pointing at a local header", widePatched(wideLocator + 8, u64(0)), "central directory"},
+      {"ZIP64 count beyond the directory", widePatched(wideRecord + 24, huge).replace(wideRecord + 32, 8, huge),
+       "central directory"},
+      {"ZIP64 directory larger than the file", widePatched(wideRecord + 40, huge), "central directory"},
+      {"ZIP64 offset past the end", widePatched(wideRecord + 48, huge), "central directory"},
+      {"ZIP64 extra block too short", widePatched(wideLastExtra + 2, "\x10"), "ZIP64 extra field"},
+      {"ZIP64 extra block past its field", widePatched(wideLastExtra + 2, "\x20"), "ZIP64 extra field"},
+      {"ZIP64 extra block of another kind", widePatched(wideLastExtra, "\x07"), "ZIP64 extra field"},
   };
   for (const Case& c : cases) {
     CZipReader reader;
@@ -255,36 +286,63 @@ TEST(ZipReader, RefusesEntriesThatCannotBeReadWhole) {
       {"unknown method", [](ZipEntry& e) { e.method = 12; }, 0, "method 12"},
       {"encrypted", [](ZipEntry& e) { e.flags = 1; }, 8, "encrypted"},
   };
-  for (const Case& c : cases) {
-    ZipBuilder zip;
-    zip.add("first", "ok", 0);
-    c.damage(zip.add("damaged", text, c.method));
-    zip.add("last", "fine", 8);
-    const std::string file = zip.build();
-    CZipReader reader;
-    reader.openMemory(bytesOf(file), file.size());
-    ASSERT_EQ(reader.entryCount(), 3) << c.what;
-    std::map<std::string, int32_t> entries;  // a damaged local offset changes the order
-    for (int32_t i = 0; i < 3; ++i) entries[nameOf(reader, i)] = i;
-    ASSERT_EQ(entries.size(), 3u) << c.what;
-    const int32_t damaged = entries["damaged"];
-    try {
-      readInPieces(reader, damaged);
-      ADD_FAILURE() << c.what << ": read in pieces";
-    } catch (const CZipError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+  // The same damage reads the same in the 64-bit extensions.
+  for (const bool zip64 : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.what) + (zip64 ? " (ZIP64)" : "");
+      ZipBuilder zip;
+      zip.zip64 = zip64;
+      zip.add("first", "ok", 0);
+      c.damage(zip.add("damaged", text, c.method));
+      zip.add("last", "fine", 8);
+      const std::string file = zip.build();
+      CZipReader reader;
+      reader.openMemory(bytesOf(file), file.size());
+      ASSERT_EQ(reader.entryCount(), 3) << what;
+      std::map<std::string, int32_t> entries;  // a damaged local offset changes the order
+      for (int32_t i = 0; i < 3; ++i) entries[nameOf(reader, i)] = i;
+      ASSERT_EQ(entries.size(), 3u) << what;
+      const int32_t damaged = entries["damaged"];
+      try {
+        readInPieces(reader, damaged);
+        ADD_FAILURE() << what << ": read in pieces";
+      } catch (const CZipError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << what << ": " << e.what();
+      }
+      if (reader.uncompressedSize(damaged) < 100000) {
+        EXPECT_THROW(readWhole(reader, damaged), CZipError) << what;
+      }
+      // In place only the CRC goes unchecked: it is checked entry by entry
+      // when the archive that lies there is read.
+      if (c.method == 0 && std::string(c.message) != "CRC") {
+        EXPECT_THROW(reader.bytesInPlace(damaged), CZipError) << what;
+      }
+      EXPECT_EQ(readWhole(reader, entries["first"]), "ok") << what;
+      EXPECT_EQ(readWhole(reader, entries["last"]), "fine") << what;
     }
-    if (reader.uncompressedSize(damaged) < 100000) {
-      EXPECT_THROW(readWhole(reader, damaged), CZipError) << c.what;
-    }
-    // In place only the CRC goes unchecked: it is checked entry by entry
-    // when the archive that lies there is read.
-    if (c.method == 0 && std::string(c.message) != "CRC") {
-      EXPECT_THROW(reader.bytesInPlace(damaged), CZipError) << c.what;
-    }
-    EXPECT_EQ(readWhole(reader, entries["first"]), "ok") << c.what;
-    EXPECT_EQ(readWhole(reader, entries["last"]), "fine") << c.what;
   }
+}
+
+TEST(ZipReader, ListsButDoesNotReadEntriesOf4GiBOrMore) {
+  ZipBuilder zip;
+  zip.zip64 = true;
+  ZipEntry& huge = zip.add("huge", "data", 0);
+  huge.compressedSize = huge.uncompressedSize = uint64_t(1) << 32;
+  zip.add("small", "fine", 8);
+  const std::string file = zip.build();
+  CZipReader reader;
+  reader.openMemory(bytesOf(file), file.size());
+  ASSERT_EQ(reader.entryCount(), 2);
+  EXPECT_EQ(reader.uncompressedSize(0), uint64_t(1) << 32);
+  EXPECT_EQ(reader.facts(0).compressedSize, uint64_t(1) << 32);
+  try {
+    readInPieces(reader, 0);
+    ADD_FAILURE() << "read";
+  } catch (const CZipError& e) {
+    EXPECT_NE(std::string(e.what()).find("4 GiB"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(reader.bytesInPlace(0), CZipError);
+  EXPECT_EQ(readWhole(reader, 1), "fine");
 }
 
 TEST(ZipReader, ChecksTheCrcOnlyOfACompleteRead) {

@@ -8,6 +8,7 @@ import struct
 import subprocess
 import sys
 import zipfile
+import zlib
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source tree clean of byte code
@@ -77,6 +78,23 @@ def write_jar(path, entries):
     Path(path).parent.mkdir(parents=True, exist_ok=True)
     Path(path).write_bytes(zip_bytes(entries))
     return Path(path)
+
+
+def write_sparse_jar(path, name, size):
+    """A jar of one stored entry of size zero bytes (a multiple of 16 MiB), written without the zeros where the
+    file system allows."""
+    crc = 0
+    for _ in range(size >> 24):
+        crc = zlib.crc32(bytes(1 << 24), crc)
+    local = struct.pack('<IHHHHHIIIHH', 0x04034B50, 20, 0, 0, 0, 0x21, crc, size, size, len(name), 0) + name
+    central = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014B50, 20, 20, 0, 0, 0, 0x21, crc, size, size, len(name),
+                          0, 0, 0, 0, 0, 0) + name
+    with open(path, 'wb') as out:
+        out.write(local)
+        out.seek(size, os.SEEK_CUR)
+        out.write(central)
+        out.write(struct.pack('<IHHHHIIH', 0x06054B50, 0, 0, 1, 1, len(central), len(local) + size, 0))
+    return path
 
 
 def with_wrong_crc(path, name):

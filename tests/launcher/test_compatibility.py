@@ -176,6 +176,32 @@ class Compatibility(unittest.TestCase):
                                      (java.returncode, flat_differences.get(what, lines) if layout == 'flat' else lines),
                                      details)
 
+    def test_a_library_of_more_entries_than_the_classic_format_counts(self):
+        # 70,000 entries need the format's 64-bit extensions (ZIP64): in the library jar, and in a flat
+        # package, which the runtime's own class path reads with the launcher in front of the archive.
+        classes = files_under(runtime.compile(APPS / 'wide', work / 'wide-classes'))
+        app = write_jar(work / 'wide' / 'app.jar', {n: d for n, d in classes.items() if n.startswith('wide/')})
+        big = work / 'wide' / 'big.jar'
+        with zipfile.ZipFile(big, 'w', zipfile.ZIP_STORED) as archive:
+            archive.writestr('big/Found.class', classes['big/Found.class'])
+            for i in range(70000):
+                archive.writestr(f'big/r/{i}.txt', str(i))
+        expected = ['class: found among 70,000 entries', 'big/r/0.txt: 0', 'big/r/65535.txt: 65535',
+                    'big/r/69999.txt: 69999', 'missing: null']
+        java = runtime.run(runtime.java('-cp', f'{app}:{big}', 'wide.Main'), cwd=work, timeout=120)
+        self.assertEqual((java.returncode, java.stdout.decode().splitlines()), (0, expected), java.stderr)
+        for layout, options in [('nested', []), ('flat', ['--flat'])]:
+            with self.subTest(layout):
+                package = runtime.package(QOV_PACK, LAUNCHER, work / f'wide-{layout}', app, 'wide.Main',
+                                          '--lib', big, *options)
+                packaged = runtime.run([package], cwd=work, timeout=120,
+                                       env=environment(XDG_CACHE_HOME=str(work / 'cache')))
+                self.assertEqual((packaged.returncode, packaged.stdout.decode().splitlines()), (0, expected),
+                                 packaged.stderr)
+                if layout == 'flat':
+                    on_its_own = runtime.run(runtime.java('-cp', package, 'wide.Main'), cwd=work, timeout=120)
+                    self.assertEqual(on_its_own.stdout.decode().splitlines(), expected, on_its_own.stderr)
+
     def test_an_initialiser_that_throws_ends_as_under_java(self):
         for layout in packages:
             with self.subTest(layout):

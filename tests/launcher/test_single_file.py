@@ -2,7 +2,8 @@
 """Applications run from one packaged file on Linux with the installed JDK:
 classes and resources served from the archive inside the executable and the
 jars nested in it, resource URLs of the "qov" scheme read back byte for byte,
-the failures a class loader owes its callers, and many threads at once.
+the failures a class loader owes its callers, many threads at once, and a
+package larger than 4 GiB.
 Usage: test_single_file.py QOV_PACK LAUNCHER JAVAC"""
 import hashlib
 import os
@@ -10,10 +11,11 @@ import shutil
 import sys
 import tempfile
 import unittest
+import zipfile
 from pathlib import Path
 
 from launcher_fixtures import (APPS, LaunchAssertions, add_top_level_entries, compile_java, files_under, qov_pack,
-                               run, with_wrong_crc, write_jar)
+                               run, with_wrong_crc, write_jar, write_sparse_jar)
 
 QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
 
@@ -122,6 +124,30 @@ class SingleFile(LaunchAssertions, unittest.TestCase):
 
     def test_service_from_a_library_jar(self):
         self.check('services', ['plugin: util plugin (util.UtilPlugin)'])
+
+    def test_a_package_over_4_gib(self):
+        # Three library jars of 1.5 GiB put the last one beyond what 32-bit offsets reach.
+        padding_size = 3 << 29
+        if shutil.disk_usage(work).free < 4 * 3 * padding_size:
+            self.skipTest('less than 18 GiB free for a package over 4 GiB')
+        classes = files_under(compile_java(JAVAC, APPS / 'wide', work / 'wide-classes'))
+        main_jar = write_jar(work / 'wide.jar', {n: d for n, d in classes.items() if n.startswith('wide/')})
+        beyond = write_jar(work / 'beyond.jar', {'big/Found.class': classes['big/Found.class'],
+                                                 **{f'big/r/{i}.txt': str(i).encode() for i in (0, 65535, 69999)}})
+        padding = [write_sparse_jar(work / f'padding{i}.jar', f'padding/{i}.bin'.encode(), padding_size)
+                   for i in range(3)]
+        package = work / 'huge.bin'
+        try:
+            qov_pack(QOV_PACK, LAUNCHER, package, main_jar, 'wide.Main',
+                     *[option for jar in (*padding, beyond) for option in ('--lib', jar)])
+            with zipfile.ZipFile(package) as archive:
+                self.assertGreater(archive.getinfo('libs/beyond.jar').header_offset, 1 << 32)
+            self.assertLaunch(run(package), 0, 'class: found among 70,000 entries\nbig/r/0.txt: 0\n'
+                              'big/r/65535.txt: 65535\nbig/r/69999.txt: 69999\nmissing: null\n')
+        finally:
+            package.unlink(missing_ok=True)
+            for jar in padding:
+                jar.unlink()
 
     def test_failures_reach_the_caller(self):
         self.check('failures', [

@@ -17,6 +17,13 @@ void put32(std::string& out, uint32_t v) {
   put16(out, v >> 16);
 }
 
+void put64(std::string& out, uint64_t v) {
+  put32(out, uint32_t(v));
+  put32(out, uint32_t(v >> 32));
+}
+
+constexpr uint32_t kMarker32 = 0xFFFFFFFF;
+
 constexpr size_t kLocalHeaderSize = 30;
 
 }  // namespace
@@ -81,8 +88,8 @@ std::string ZipBuilder::build(std::string_view leading, std::string_view comment
     put16(local, e.method);
     put32(local, 0);  // time and date
     put32(local, e.crc);
-    put32(local, e.compressedSize);
-    put32(local, e.uncompressedSize);
+    put32(local, zip64 ? kMarker32 : uint32_t(e.compressedSize));
+    put32(local, zip64 ? kMarker32 : uint32_t(e.uncompressedSize));
     put16(local, uint32_t(e.name.size()));
     put16(local, 0);  // extra field
     local += e.name;
@@ -96,22 +103,49 @@ std::string ZipBuilder::build(std::string_view leading, std::string_view comment
     put16(record, e.method);
     put32(record, 0);
     put32(record, e.crc);
-    put32(record, e.compressedSize);
-    put32(record, e.uncompressedSize);
+    std::string extra;
+    if (zip64) {
+      put16(extra, 0x0001);
+      put16(extra, 24);
+      put64(extra, e.uncompressedSize);
+      put64(extra, e.compressedSize);
+      put64(extra, offset);
+    }
+    put32(record, zip64 ? kMarker32 : uint32_t(e.compressedSize));
+    put32(record, zip64 ? kMarker32 : uint32_t(e.uncompressedSize));
     put16(record, uint32_t(e.name.size()));
-    put16(record, 0);  // extra field
+    put16(record, uint32_t(extra.size()));
     put16(record, 0);  // comment
     put16(record, 0);  // disk
     put16(record, 0);  // internal attributes
     put32(record, 0);  // external attributes
-    put32(record, offset);
+    put32(record, zip64 ? kMarker32 : offset);
     record += e.name;
+    record += extra;
     directory = reverseDirectory ? record + directory : directory + record;
   }
   std::string out(leading);
   out += local;
   out += directory;
-  return out + endRecord(uint32_t(entries.size()), uint32_t(directory.size()), uint32_t(local.size()), comment);
+  if (!zip64) {
+    return out + endRecord(uint32_t(entries.size()), uint32_t(directory.size()), uint32_t(local.size()), comment);
+  }
+  const uint64_t wideEnd = out.size();
+  put32(out, 0x06064B50);
+  put64(out, 44);  // the record's size after this field
+  put16(out, 45);  // version made by
+  put16(out, 45);  // version needed
+  put32(out, 0);   // this disk
+  put32(out, 0);   // the directory's disk
+  put64(out, entries.size());
+  put64(out, entries.size());
+  put64(out, directory.size());
+  put64(out, local.size());
+  put32(out, 0x07064B50);
+  put32(out, 0);  // the disk of the ZIP64 end record
+  put64(out, wideEnd);
+  put32(out, 1);  // disks in all
+  return out + endRecord(0xFFFF, kMarker32, kMarker32, comment);
 }
 
 }  // namespace qov::test

@@ -25,8 +25,8 @@ struct ZipEntry {
   uint16_t method = 8;
   uint16_t flags = 0;
   uint32_t crc = 0;
-  uint32_t compressedSize = 0;
-  uint32_t uncompressedSize = 0;
+  uint64_t compressedSize = 0;
+  uint64_t uncompressedSize = 0;
   std::optional<uint32_t> localOffset;  // written instead of the true offset
 };
 
@@ -44,6 +44,10 @@ public:
 
   std::vector<ZipEntry> entries;
   bool reverseDirectory = false;  // list the entries backwards in the central directory
+  // Every size, offset and count in the 64-bit extensions, the classic
+  // fields holding their markers; the locator names the ZIP64 end record's
+  // position in the whole output, leading bytes included.
+  bool zip64 = false;
 };
 
 }  // namespace qov::test

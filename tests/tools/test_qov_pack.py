@@ -23,7 +23,7 @@ import zlib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / 'launcher'))
-from launcher_fixtures import compile_java, environment, files_under, run as launch  # noqa: E402
+from launcher_fixtures import compile_java, environment, files_under, run as launch, write_sparse_jar  # noqa: E402
 from windows_image import COMMON_CONTROLS, WINDOWS_7_TO_11, archive_start, check_layout, manifest_settings, \
     manifest_text, resources, small_image  # noqa: E402
 
@@ -384,6 +384,20 @@ class Packaging(PackageTest):
                      '-o', self.dir / 'default')
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual((self.dir / 'default').read_bytes(), (self.dir / 'given').read_bytes())
+
+    def test_a_windows_package_of_4_gib_is_refused(self):
+        # Windows starts no larger executable; Linux has no such limit (the launch tests run one).
+        padding_size = 3 << 29
+        if shutil.disk_usage(self.dir).free < 4 * 3 * padding_size:
+            self.skipTest('less than 18 GiB free for a package of 4 GiB')
+        padding = [write_sparse_jar(self.dir / f'padding{i}.jar', f'padding/{i}.bin'.encode(), padding_size)
+                   for i in range(3)]
+        result, output = self.pack(*[option for jar in padding for option in ('--lib', jar)], output='app.exe',
+                                   target='windows-x64')
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn('a Windows executable must be smaller than 4 GiB; this package would have', result.stderr)
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ['launcher', 'padding0.jar', 'padding1.jar',
+                                                                        'padding2.jar'])
 
     def test_bad_icon_leaves_no_file(self):
         def icon(count=1, kind=1, entries=None, data=b''):

@@ -40,11 +40,11 @@ final class PackageInput {
    * read. Throws PackError when the file cannot be read.
    */
   static ByteBuffer mapFile(String path) {
-    try {
+    try (FileChannel file = FileChannel.open(ByteText.file(path).toPath(), StandardOpenOption.READ)) {
+      // One buffer holds no more than 2^31 - 1 bytes.
+      if (file.size() > Integer.MAX_VALUE) throw new PackError(path + ": a file of 2 GiB or more cannot be packaged");
       if (!MAPS_FILES) return ByteBuffer.wrap(Files.readAllBytes(ByteText.file(path).toPath()));
-      try (FileChannel file = FileChannel.open(ByteText.file(path).toPath(), StandardOpenOption.READ)) {
-        return file.map(FileChannel.MapMode.READ_ONLY, 0, file.size());
-      }
+      return file.map(FileChannel.MapMode.READ_ONLY, 0, file.size());
     } catch (IOException | IllegalArgumentException | OutOfMemoryError e) {
       throw new PackError("cannot read " + path);
     }

@@ -20,6 +20,9 @@ import java.util.function.Consumer;
  * launch configuration as the archive's comment.
  */
 final class Packager {
+  // Windows starts no executable of 4 GiB or more.
+  private static final long WINDOWS_SIZE_LIMIT = 1L << 32;
+
   private Packager() {}
 
   /**
@@ -260,6 +263,10 @@ final class Packager {
       }
       if (runtime != null) runtime.write(zip);
       zip.finish(configuration);
+      if (options.target.startsWith("windows") && out.size() >= WINDOWS_SIZE_LIMIT) {
+        throw new PackError("a Windows executable must be smaller than 4 GiB; this package would have " + out.size()
+                            + " bytes");
+      }
       out.commit();
     }
     flatSummary.addAll(differing);

@@ -12,10 +12,19 @@ final class ZipFormat {
 
   static final long LOCAL_HEADER_SIGNATURE = 0x04034B50L;    // "PK", 3, 4
   static final long CENTRAL_HEADER_SIGNATURE = 0x02014B50L;  // "PK", 1, 2
-  static final long ZIP64_LOCATOR_SIGNATURE = 0x07064B50L;   // "PK", 6, 7
   static final int LOCAL_HEADER_SIZE = 30;
   static final int CENTRAL_HEADER_SIZE = 46;
+
+  // The 64-bit extensions: an end record of their own, a locator between it
+  // and the classic end record, and an extra-field block in an entry's central
+  // record. A classic field that holds its marker takes its value from them.
+  static final long ZIP64_END_RECORD_SIGNATURE = 0x06064B50L;  // "PK", 6, 6
+  static final long ZIP64_LOCATOR_SIGNATURE = 0x07064B50L;     // "PK", 6, 7
+  static final int ZIP64_END_RECORD_SIZE = 56;
   static final int ZIP64_LOCATOR_SIZE = 20;
+  static final int ZIP64_EXTRA_ID = 0x0001;
+  static final int MARKER_16 = 0xFFFF;
+  static final long MARKER_32 = 0xFFFFFFFFL;
 
   static final int METHOD_STORED = 0;
   static final int METHOD_DEFLATED = 8;
@@ -25,6 +34,8 @@ final class ZipFormat {
   // Version 2.0 of the format (deflate); "made by" also names host system 0 (MS-DOS) in its high byte.
   static final int VERSION_NEEDED = 20;
   static final int VERSION_MADE_BY = 20;
+  // Version 4.5: the 64-bit extensions.
+  static final int VERSION_NEEDED_ZIP64 = 45;
   // 1980-01-01 00:00:00, the earliest time the format can express; a fixed
   // stamp keeps packages reproducible.
   static final int DOS_TIME = 0;

@@ -8,13 +8,18 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 import java.io.ByteArrayInputStream;
 import java.io.File;
 import java.io.IOException;
+import java.io.InputStream;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.Enumeration;
 import java.util.zip.ZipEntry;
+import java.util.zip.ZipFile;
 import java.util.zip.ZipInputStream;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.ValueSource;
 
 class ZipWriterTest {
   private static final byte[] PREFIX = "launcher image".getBytes(StandardCharsets.US_ASCII);
@@ -67,6 +72,48 @@ class ZipWriterTest {
     }
   }
 
+  // ZIP64 from 65,535 entries on, as Java's own writer does, and only then.
+  // Java reads the whole file, image in front included, only if the locator
+  // names the ZIP64 record's position in the file.
+  @ParameterizedTest
+  @ValueSource(ints = {65534, 65535, 70000})
+  void manyEntriesReadBackBehindTheImage(int count) throws IOException {
+    final Path path = folder.resolve("many");
+    try (OutputFile out = new OutputFile(path.toString())) {
+      out.write(PREFIX);
+      final ZipWriter zip = new ZipWriter(out);
+      for (int i = 0; i < count; ++i) zip.add("e" + i, ByteText.bytes("e" + i), ZipFormat.METHOD_STORED);
+      zip.finish("");
+      out.commit();
+    }
+    final byte[] bytes = Files.readAllBytes(path);
+    final int end = bytes.length - ZipFormat.END_RECORD_SIZE;
+    assertEquals(Math.min(count, ZipFormat.MARKER_16), LittleEndian.readU16(bytes, end + 10));
+    // The directory ends at the end record, or at the ZIP64 records in front of it.
+    final int zip64Records =
+        count > ZipFormat.MAX_ENTRIES ? ZipFormat.ZIP64_END_RECORD_SIZE + ZipFormat.ZIP64_LOCATOR_SIZE : 0;
+    assertEquals(end - zip64Records,
+                 PREFIX.length + LittleEndian.readU32(bytes, end + 16) + LittleEndian.readU32(bytes, end + 12));
+
+    final ZipReader reader = new ZipReader(bytes);
+    assertEquals(count, reader.entryCount());
+    for (int i = 0; i < count; ++i) {
+      assertEquals("e" + i, reader.entryName(i));
+      assertArrayEquals(ByteText.bytes("e" + i), reader.readEntry(i));
+    }
+    try (ZipFile java = new ZipFile(path.toFile())) {
+      assertEquals(count, java.size());
+      final Enumeration<? extends ZipEntry> entries = java.entries();
+      for (int i = 0; i < count; ++i) {
+        final ZipEntry entry = entries.nextElement();
+        assertEquals("e" + i, entry.getName());
+        try (InputStream in = java.getInputStream(entry)) {
+          assertArrayEquals(ByteText.bytes("e" + i), readAll(in));
+        }
+      }
+    }
+  }
+
   @Test
   void aFailedRunLeavesNoFile() {
     final String path = folder.resolve("out").toString();
@@ -91,7 +138,7 @@ class ZipWriterTest {
                  assertThrows(ZipReadError.class, () -> new ZipReader(PREFIX)).getMessage());
   }
 
-  private static byte[] readAll(ZipInputStream in) throws IOException {
+  private static byte[] readAll(InputStream in) throws IOException {
     final java.io.ByteArrayOutputStream out = new java.io.ByteArrayOutputStream();
     final byte[] buffer = new byte[256];
     for (int n; (n = in.read(buffer)) > 0;) out.write(buffer, 0, n);

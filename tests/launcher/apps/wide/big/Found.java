@@ -1,0 +1,8 @@
+package big;
+
+public class Found {
+  @Override
+  public String toString() {
+    return "found among 70,000 entries";
+  }
+}
