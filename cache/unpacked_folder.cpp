@@ -30,6 +30,9 @@ constexpr int64_t kTouchSeconds = 24 * 3600;
 // number and size; an unpack or a removal an hour old was cut short.
 constexpr CacheLimits kLimits{SIZE_MAX, INT64_MAX, 3600, 30 * 24 * 3600};
 
+// A record's change time before records held one: never a file's own.
+constexpr int64_t kChangeUnknown = INT64_MIN;
+
 // A file as unpacked: the record's line.
 struct RecordedFile {
   std::string digest;
@@ -37,6 +40,7 @@ struct RecordedFile {
   std::string path;
   int64_t modified = 0;
   int64_t modifiedFraction = 0;
+  int64_t changed = kChangeUnknown;
 };
 
 // A path inside a folder: relative, no part empty, "." or "..", nothing a
@@ -55,16 +59,24 @@ bool isPlainRelativePath(const std::string& path) {
   }
 }
 
-// A record's line: "SIZE MODIFIED FRACTION DIGEST PATH".
+// A record's line: "SIZE MODIFIED FRACTION CHANGED DIGEST PATH", or as
+// records were written before they held the change time, without CHANGED.
 std::optional<RecordedFile> recordLine(const std::string& line) {
   char digest[65] = {};
-  long long size = 0, modified = 0, fraction = 0;
+  long long size = 0, modified = 0, fraction = 0, changed = kChangeUnknown;
   int consumed = 0;
-  if (std::sscanf(line.c_str(), "%lld %lld %lld %64s %n", &size, &modified, &fraction, digest, &consumed) != 4 ||
-      consumed == 0 || !isHexDigest(digest)) {
-    return std::nullopt;
+  const bool withChange = std::sscanf(line.c_str(), "%lld %lld %lld %lld %64s %n", &size, &modified, &fraction,
+                                      &changed, digest, &consumed) == 5 &&
+                          consumed != 0 && isHexDigest(digest);
+  if (!withChange) {
+    changed = kChangeUnknown;
+    consumed = 0;
+    if (std::sscanf(line.c_str(), "%lld %lld %lld %64s %n", &size, &modified, &fraction, digest, &consumed) != 4 ||
+        consumed == 0 || !isHexDigest(digest)) {
+      return std::nullopt;
+    }
   }
-  RecordedFile file{digest, size, line.substr(size_t(consumed)), modified, fraction};
+  RecordedFile file{digest, size, line.substr(size_t(consumed)), modified, fraction, changed};
   if (!isPlainRelativePath(file.path)) return std::nullopt;
   return file;
 }
@@ -89,7 +101,8 @@ bool writeRecord(const std::string& home, const std::vector<RecordedFile>& files
   std::string text;
   for (const RecordedFile& file : files) {
     text += std::to_string(file.size) + " " + std::to_string(file.modified) + " " +
-            std::to_string(file.modifiedFraction) + " " + file.digest + " " + file.path + "\n";
+            std::to_string(file.modifiedFraction) + " " + std::to_string(file.changed) + " " + file.digest + " " +
+            file.path + "\n";
   }
   const std::string written = std::string(kRecordName) + "." + std::to_string(platform::processId()) + ".tmp";
   platform::removeCacheFile(home, written);
@@ -117,9 +130,11 @@ std::optional<std::vector<RecordedFile>> readRecord(const std::string& path) {
 }
 
 // The first file in home that is not as unpacked; empty when all are. One
-// status per file; a file whose size or time differs is read and checked
+// status per file; a file whose size or times differ is read and checked
 // against its digest, and when it still matches, the record is written
-// again with its time, not to read it at every start.
+// again with its times, not to read it at every start. The change time
+// catches new bytes behind a size and a modification time put back, which
+// no POSIX system lets anyone set back.
 std::string firstDamagedFile(const std::string& home) {
   std::optional<std::vector<RecordedFile>> record = readRecord(home + kRecordName);
   if (!record || record->empty()) return home + kRecordName;
@@ -128,12 +143,13 @@ std::string firstDamagedFile(const std::string& home) {
     const std::string path = nativePath(home, file.path);
     const std::optional<platform::FileStatus> status = platform::fileStatus(path.c_str());
     if (status && !status->isDirectory && status->size == file.size && status->modified == file.modified &&
-        status->modifiedFraction == file.modifiedFraction) {
+        status->modifiedFraction == file.modifiedFraction && status->changed == file.changed) {
       continue;
     }
     if (!status || status->size != file.size || digestOfFile(path) != file.digest) return path;
     file.modified = status->modified;
     file.modifiedFraction = status->modifiedFraction;
+    file.changed = status->changed;
     changed = true;
   }
   if (changed) writeRecord(home, *record);
@@ -210,7 +226,8 @@ bool unpack(const std::string& executablePath, const PackedFilesOf& filesOf, con
       platform::removeFolderTree(building);
       return false;
     }
-    record.push_back(RecordedFile{file.digest, file.size, file.path, status->modified, status->modifiedFraction});
+    record.push_back(
+        RecordedFile{file.digest, file.size, file.path, status->modified, status->modifiedFraction, status->changed});
   }
   if (!writeRecord(root, record)) {
     failure = root + kRecordName + " cannot be written";

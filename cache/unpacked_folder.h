@@ -6,7 +6,8 @@
 // against its digest while written.
 //
 // A folder holds the files and, written last, a record of each file's
-// size and time when unpacked. A start that finds size and time unchanged
+// size and times when unpacked: modified, and on POSIX systems the status
+// change, which no one can set back. A start that finds them unchanged
 // takes the file as it is; one that differs is checked against its digest,
 // and the folder unpacked again when it no longer matches. Folders no
 // package has used for 30 days go, as do what unpacks cut short left.

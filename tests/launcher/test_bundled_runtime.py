@@ -104,9 +104,21 @@ class BundledRuntime(unittest.TestCase):
         def touch(path):
             os.utime(path, (time.time() + 5, time.time() + 5))
 
+        def flip_a_byte_behind_its_time(path):
+            before = path.stat()
+            flip_a_byte(path)
+            os.utime(path, ns=(before.st_atime_ns, before.st_mtime_ns))
+
+        def as_records_were(path):
+            # Records of earlier launchers hold no change time: read as they are, checked once, written anew.
+            path.write_text(''.join(' '.join(line.split(' ')[:3] + line.split(' ')[4:])
+                                    for line in path.read_text().splitlines(keepends=True)))
+
         cases = (('a byte changed', 'lib/modules', flip_a_byte, True),
+                 ('a byte changed, its time put back', 'lib/server/libjvm.so', flip_a_byte_behind_its_time, True),
                  ('a file removed', 'release', Path.unlink, True),
-                 ('a file touched, its bytes the same', 'lib/modules', touch, False))
+                 ('a file touched, its bytes the same', 'lib/modules', touch, False),
+                 ('a record of an earlier launcher', '.qov-unpacked', as_records_were, False))
         self.assertRanOnItsRuntime(self.launch())
         for what, name, damage, unpacked in cases:
             with self.subTest(what):
@@ -115,6 +127,8 @@ class BundledRuntime(unittest.TestCase):
                 self.assertRanOnItsRuntime(result)
                 found = f'runtime b: {self.home() / name} is damaged: unpacked again'.encode()
                 self.assertEqual(found in result.stderr, unpacked, result.stderr.decode())
+                record = (self.home() / '.qov-unpacked').read_text().splitlines()
+                self.assertEqual({len(line.split(' ', 5)) for line in record}, {6}, record)
 
     def test_cache_folder_others_could_write_is_refused(self):
         self.assertRanOnItsRuntime(self.launch())
