@@ -34,7 +34,8 @@ def packager = new File(repo, 'com/morvelan/qov/qov-packager/0.1.0/qov-packager-
   def (listing, status) = run([java, '-jar', packager, '--list', exe])
   assert status == 0 : listing
   ['mainclass com.example.app.Main', 'minjava 8', 'option -Xmx64m', 'property app.mode=packaged',
-   'app-1.0.jar', 'libs/001.jar', 'libs/002.jar', 'libs/003.jar'].each {
+   'app-1.0.jar', 'libs/com.example.b-util-1.0.jar', 'libs/com.example.a-util-1.0.jar',
+   'libs/commons-lang3-3.17.0.jar'].each {
     assert listing.contains(it) : "$exe lacks $it:\n$listing"
   }
   // The version details the POM gives, as the version resource holds them (UTF-16LE).
@@ -61,8 +62,8 @@ assert wineStatus != 0 && recorded.isFile() : wineOutput
 }
 
 def log = new File(basedir, 'build.log').text
-['libs/001.jar: com.example.b:util:jar:1.0', 'libs/002.jar: com.example.a:util:jar:1.0',
- 'libs/003.jar: org.apache.commons:commons-lang3:jar:3.17.0'].each { assert log.contains(it) : it }
+['libs/com.example.b-util-1.0.jar: com.example.b:util:jar:1.0', 'libs/com.example.a-util-1.0.jar: com.example.a:util:jar:1.0',
+ 'libs/commons-lang3-3.17.0.jar: org.apache.commons:commons-lang3:jar:3.17.0'].each { assert log.contains(it) : it }
 
 def installed = new File(repo, 'com/example/app/1.0')
 def attached = ['linux-x86_64.bin': 'app-1.0', 'windows-x86.exe': 'app-1.0-x86.exe',

@@ -153,7 +153,7 @@ public class PackageMojo extends AbstractMojo {
     final List<Artifact> artifacts = runtimeArtifacts();
     final List<File> libraries;
     try {
-      libraries = LibraryFolder.stage(new File(outputDirectory, "qov/libs"), mainJar, artifacts, getLog());
+      libraries = LibraryFolder.stage(new File(outputDirectory, "qov/libs"), artifacts, getLog());
     } catch (IOException e) {
       throw new MojoExecutionException("cannot copy the libraries: " + e.getMessage(), e);
     }
