@@ -57,9 +57,20 @@ public class RetargetClassFiles {
 
     for (MethodNode method : node.methods) {
       if (method.name.equals("<init>")) storeCapturedFieldsAfterSuperCall(node, method);
+      if (method.name.equals("<init>") && method.desc.equals(SYSTEM_LOADER_CONSTRUCTOR)) {
+        method.access |= Opcodes.ACC_VARARGS;
+      }
       refuseClassConstants(node, method);
     }
   }
+
+  // The constructor a runtime calls, by reflection, to make a class its
+  // system class loader. Since Java 18 reflection calls through method
+  // handles, and a runtime starting up spins their classes first (about 8 ms
+  // on Java 25); a constructor marked as taking variable arguments whose last
+  // parameter is no array is called natively instead, as before Java 18. The
+  // mark changes nothing else: no caller passes more arguments.
+  static final String SYSTEM_LOADER_CONSTRUCTOR = "(Ljava/lang/ClassLoader;)V";
 
   // Current compilers store the enclosing instance and captured values before
   // calling the superclass constructor; the classic order calls it first.

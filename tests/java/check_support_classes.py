@@ -10,6 +10,7 @@ from pathlib import Path
 
 NATIVE_STATIC = 0x108
 PUBLIC, PROTECTED = 0x1, 0x4
+VARARGS = 0x80
 URL_CONNECTION = ('openConnection', '(Ljava/net/URL;)Ljava/net/URLConnection;')
 PARSE_URL = ('parseURL', '(Ljava/net/URL;Ljava/lang/String;II)V')
 
@@ -18,7 +19,8 @@ PARSE_URL = ('parseURL', '(Ljava/net/URL;Ljava/lang/String;II)V')
 CLASSES = {
     'com/morvelan/qov/ToluvanClassLoader': (0x21, 'java/net/URLClassLoader', {
         ('<init>', '()V'): (PUBLIC, None),
-        ('<init>', '(Ljava/lang/ClassLoader;)V'): (PUBLIC, None),  # as the system class loader
+        # As the system class loader; marked varargs so that runtimes from 18 on call it natively.
+        ('<init>', '(Ljava/lang/ClassLoader;)V'): (PUBLIC | VARARGS, None),
         ('findClass', '(Ljava/lang/String;)Ljava/lang/Class;'): (PROTECTED, None),
         ('findResource', '(Ljava/lang/String;)Ljava/net/URL;'): (PUBLIC, None),
         ('findResources', '(Ljava/lang/String;)Ljava/util/Enumeration;'): (PUBLIC, None),
