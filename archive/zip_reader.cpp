@@ -7,6 +7,7 @@
 
 #include "archive/zip_entry_stream.h"
 #include "archive/zip_format.h"
+#include "base/little_endian.h"
 
 namespace qov {
 
@@ -129,7 +130,6 @@ void CZipReader::openBlock(const uint8_t* block, size_t size, Scope scope) {
     if (directory.count > directory.size / zip::kCentralHeaderSize) throw CZipError("damaged central directory");
     if (directory.size > INT32_MAX) throw CZipError("the central directory is too large");
     m_data = block;
-    m_size = size;
     m_directoryStart = directory.end - directory.size;
     m_directoryEnd = directory.end;
     m_archiveStart = m_directoryStart - directory.offset;
@@ -270,7 +270,6 @@ const uint8_t* CZipReader::bytesInPlace(int32_t i) const {
 void CZipReader::close() {
   m_mapping.close();
   m_data = nullptr;
-  m_size = 0;
   m_directoryStart = 0;
   m_directoryEnd = 0;
   m_archiveStart = 0;

@@ -117,7 +117,6 @@ private:
 
   platform::CFileMapping m_mapping;
   const uint8_t* m_data = nullptr;
-  size_t m_size = 0;
   uint64_t m_directoryStart = 0;  // entry data ends before it
   uint64_t m_directoryEnd = 0;
   uint64_t m_archiveStart = 0;    // what the directory's offsets count from

@@ -1,6 +1,9 @@
 package com.morvelan.qov.pack;
 
-/** Constants of the published ZIP format that the launcher and the packager share, and its little-endian fields. */
+/**
+ * Constants of the published ZIP format as the packager reads and writes it. The launcher keeps its own copies
+ * (archive/zip_format.h): the packager must accept and refuse what the launcher does.
+ */
 final class ZipFormat {
   static final long END_RECORD_SIGNATURE = 0x06054B50L;  // "PK", 5, 6
   static final int END_RECORD_SIZE = 22;
