@@ -18,6 +18,25 @@ if(WIN32)
   endif()
 endif()
 
+# qov_label_tests(SUITE TEST...): the suite of each test, for ctest -L. The
+# developer's loop is "quick": the unit tests and the fast end-to-end ones,
+# under a minute on two cores (ctest --preset linux-x86_64 -L quick). The
+# slow suites go by what they need or do: "end-to-end", "xvfb" (a virtual
+# display), "real-programs", "runtime-matrix", "fuzz"; and every test of a
+# preset whose programs run under Wine is also "wine", its quick ones "wine"
+# alone.
+function(qov_label_tests suite)
+  set(labels ${suite})
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    if(suite STREQUAL "quick")
+      set(labels wine)
+    else()
+      list(APPEND labels wine)
+    endif()
+  endif()
+  set_tests_properties(${ARGN} PROPERTIES LABELS "${labels}")
+endfunction()
+
 # qov_add_test(NAME SOURCES... LIBS...): one GoogleTest program, one CTest test.
 function(qov_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
@@ -25,6 +44,7 @@ function(qov_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} qov_test_support GTest::gtest_main)
   if(QOV_RUNS_TESTS)
     add_test(NAME ${name} COMMAND ${name})
+    qov_label_tests(quick ${name})
   endif()
 endfunction()
 
@@ -44,4 +64,5 @@ function(qov_add_fuzz_target name)
                    ${found} ${F_CORPUS} ${F_SEEDS})
   set_tests_properties(${name}_scratch PROPERTIES FIXTURES_SETUP ${name}_found)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${name}_found TIMEOUT 900)
+  qov_label_tests(fuzz ${name}_scratch ${name})
 endfunction()
