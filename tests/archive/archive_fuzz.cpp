@@ -23,9 +23,9 @@ void readEveryWay(const CZipReader& reader, int32_t i) {
     stream.close();
   } catch (const CZipError&) {
   }
-  const uint32_t size = reader.uncompressedSize(i);
+  const uint64_t size = reader.uncompressedSize(i);
   if (size <= kMaxWholeRead) {
-    std::vector<uint8_t> whole(size);
+    std::vector<uint8_t> whole(size_t(size));
     try {
       reader.readEntry(i, whole.data());
     } catch (const CZipError&) {
@@ -46,7 +46,7 @@ void lookUp(CArchiveManager& manager, const CTextBuffer& name) {
     manager.pathOf(where);
     if (manager.locateManifest(where.archive, where)) manager.pathOf(where);
     if (manager.size(where) > kMaxWholeRead) continue;
-    std::vector<uint8_t> bytes(manager.size(where));
+    std::vector<uint8_t> bytes(size_t(manager.size(where)));
     std::string failure;
     manager.read(where, bytes.data(), failure);
   }

@@ -9,7 +9,9 @@ import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.Paths;
 import java.util.Arrays;
+import java.util.List;
 import java.util.function.Consumer;
 import java.util.stream.Stream;
 import java.util.zip.ZipEntry;
@@ -244,6 +246,30 @@ class ZipReaderTest {
       assertArrayEquals(TEXT, reader.readEntry(0));
     } else {
       assertEquals(error, assertThrows(ZipReadError.class, () -> new ZipReader(bytes).readEntry(0)).getMessage());
+    }
+  }
+
+  // The launcher's verdicts on the archives of its fuzz corpus, recorded in the
+  // tree beside the corpus (its own test holds it to them): this reader must
+  // open and refuse the same archives.
+  @Test
+  void judgesTheLaunchersFuzzCorpusAsTheLauncherDoes() throws IOException {
+    final Path tree = Paths.get(System.getProperty("user.dir")).getParent();
+    final List<String> lines = Files.readAllLines(tree.resolve("tests/data/zip_verdicts.txt"));
+    for (String line : lines) {
+      final String[] parts = line.split(" ");
+      final byte[] archive = Files.readAllBytes(tree.resolve("tests/archive/fuzz_corpus").resolve(parts[0]));
+      String verdict;
+      try {
+        new ZipReader(archive);
+        verdict = "opens";
+      } catch (ZipReadError refused) {
+        verdict = "refuses";
+      }
+      assertEquals(parts[1], verdict, parts[0]);
+    }
+    try (Stream<Path> corpus = Files.list(tree.resolve("tests/archive/fuzz_corpus"))) {
+      assertEquals(corpus.count(), lines.size(), "corpus files and recorded verdicts");
     }
   }
 }
