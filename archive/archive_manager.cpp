@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "archive/jar_manifest.h"
 #include "base/trace.h"
 
 namespace qov {
@@ -344,8 +345,7 @@ void CArchiveManager::locateAll(const CSpan<char>& query, Match match, std::vect
 
 bool CArchiveManager::locateManifest(int32_t archive, Location& found) const {
   if (archive < 0 || archive >= m_opened.load(std::memory_order_acquire)) return false;
-  static constexpr char kManifest[] = "META-INF/MANIFEST.MF";
-  return firstMatch(node(archive).index(), CSpan<char>(kManifest, -1), Match::Exact, found);
+  return firstMatch(node(archive).index(), CSpan<char>(kManifestName, -1), Match::Exact, found);
 }
 
 int32_t CArchiveManager::archiveNumber(const CSpan<char>& names) {

@@ -8,18 +8,6 @@
 namespace qov {
 namespace {
 
-constexpr char kManifestName[] = "META-INF/MANIFEST.MF";
-// A manifest larger than this is not read for its Multi-Release flag.
-constexpr uint32_t kMaxManifestSize = 1u << 20;
-
-bool equalsNoCase(const std::string& value, const char* expected) {
-  size_t i = 0;
-  for (; i < value.size() && expected[i]; ++i) {
-    if (asciiUpper(value[i]) != asciiUpper(expected[i])) return false;
-  }
-  return i == value.size() && !expected[i];
-}
-
 }  // namespace
 
 CArchiveNode::CArchiveNode(int32_t number, int32_t depth, CTextBuffer path)

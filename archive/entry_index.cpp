@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/text_buffer.h"
+
 namespace qov {
 namespace {
 
@@ -12,14 +14,8 @@ constexpr int32_t kFirstVersion = 9;
 
 signed char ranked(char c) { return static_cast<signed char>(c == '/' ? '\\' : c); }
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
 bool endsWithNoCase(const CEntryIndex::Pair& pair, std::string_view suffix) {
-  const char* tail = pair.name + pair.length - suffix.size();
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    if (asciiLower(tail[i]) != suffix[i]) return false;
-  }
-  return true;
+  return equalsNoCase(std::string_view(pair.name + pair.length - suffix.size(), suffix.size()), suffix);
 }
 
 // Equal stretches are skipped eight bytes at a time, since the names of one

@@ -1,16 +1,9 @@
 #include "archive/jar_manifest.h"
 
+#include "base/text_buffer.h"
+
 namespace qov {
 namespace {
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // The next line of text at pos (CR LF, LF or CR ends it); false at the end.
 bool nextLine(std::string_view text, size_t& pos, std::string_view& line) {
@@ -46,7 +39,7 @@ std::optional<std::string> mainAttribute(std::string_view manifest, std::string_
       return std::nullopt;
     }
     afterHeader = true;
-    inAttribute = sameNoCase(line.substr(0, colon), name);
+    inAttribute = equalsNoCase(line.substr(0, colon), name);
     if (inAttribute) value = std::string(line.substr(colon + 2));
   }
   return value;

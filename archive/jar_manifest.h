@@ -2,11 +2,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace qov {
+
+constexpr char kManifestName[] = "META-INF/MANIFEST.MF";
+// A manifest larger than this is not read for the attributes the launcher
+// looks for; no real jar's comes near it.
+constexpr uint32_t kMaxManifestSize = 1u << 20;
 
 // The value of the main section's attribute name (compared without regard
 // to ASCII case), continuation lines joined, the later of two; nothing when

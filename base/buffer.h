@@ -118,18 +118,6 @@ public:
     return this->m_data + pos;
   }
 
-  // Removes n elements at pos; positions at or past the end remove nothing.
-  void remove(int32_t pos, int32_t n) {
-    if (pos < 0 || n <= 0 || pos >= this->m_length) return;
-    if (int64_t(pos) + n >= this->m_length) {
-      setLength(pos);
-      return;
-    }
-    std::memmove(this->m_data + pos, this->m_data + pos + n,
-                 size_t(this->m_length - pos - n) * sizeof(E));
-    setLength(this->m_length - n);
-  }
-
   // Reallocates the block to exactly n elements when it holds fewer, for
   // callers with a capacity rule of their own; never shrinks.
   void reserveExactly(int32_t n) {
@@ -142,15 +130,6 @@ public:
     this->m_data = nullptr;
     this->m_length = 0;
     m_capacity = 0;
-  }
-
-  // Hands the block to the caller, who frees it with std::free.
-  E* detach() {
-    E* block = this->m_data;
-    this->m_data = nullptr;
-    this->m_length = 0;
-    m_capacity = 0;
-    return block;
   }
 
   // Takes over a block from std::malloc/realloc holding n elements.
@@ -222,11 +201,6 @@ public:
     this->reserve(int64_t(n) + 1);
     this->m_length = n;
     this->m_data[n] = E(0);
-  }
-
-  // The element at pos, or fallback outside 0..length-1.
-  E charAt(int32_t pos, E fallback) const {
-    return pos >= 0 && pos < this->m_length ? this->m_data[pos] : fallback;
   }
 };
 

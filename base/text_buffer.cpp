@@ -8,12 +8,11 @@ namespace qov {
 namespace {
 
 // The difference of the first differing bytes (signed), with bytes past either
-// end read as 0; `same` decides whether two bytes count as equal.
-template <class Same>
-int compareBytes(const char* a, int32_t aLength, const char* b, int32_t bLength, Same same) {
+// end read as 0.
+int compareBytes(const char* a, int32_t aLength, const char* b, int32_t bLength) {
   const int32_t k = std::min(aLength, bLength);
   int32_t i = 0;
-  while (i < k && same(a[i], b[i])) ++i;
+  while (i < k && a[i] == b[i]) ++i;
   const signed char x = i < aLength ? static_cast<signed char>(a[i]) : 0;
   const signed char y = i < bLength ? static_cast<signed char>(b[i]) : 0;
   return x - y;
@@ -28,28 +27,13 @@ void CTextBuffer::assign(const char* s) {
 
 CTextBuffer CTextBuffer::left(int32_t n) const { return CTextBuffer(m_data, std::clamp(n, 0, m_length)); }
 
-CTextBuffer CTextBuffer::mid(int32_t start) const { return mid(start, m_length); }
-
-CTextBuffer CTextBuffer::mid(int32_t start, int32_t count) const {
-  if (start < 0) start = 0;
-  if (start >= m_length) return CTextBuffer();
-  const int32_t available = m_length - start;
-  if (count < 0) count = int32_t(std::find(m_data + start, m_data + m_length, '\0') - (m_data + start));
-  return CTextBuffer(m_data + start, std::min(count, available));
-}
-
-CTextBuffer CTextBuffer::right(int32_t n) const {
-  n = std::clamp(n, 0, m_length);
-  return CTextBuffer(m_data + m_length - n, n);
-}
-
 int CTextBuffer::compare(const char* s) const {
-  return compareBytes(m_data, m_length, s, countToZero(s), [](char x, char y) { return x == y; });
+  return compareBytes(m_data, m_length, s, countToZero(s));
 }
 
-int CTextBuffer::compareNoCase(const CSpan<char>& other) const {
-  return compareBytes(m_data, m_length, other.data(), other.length(),
-                      [](char x, char y) { return asciiUpper(x) == asciiUpper(y); });
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiUpper(x) == asciiUpper(y); });
 }
 
 void CTextBuffer::assignFromWide(const char16_t* units, int32_t n) {

@@ -2,6 +2,8 @@
 // text for the Java boundary, with the few operations the launcher needs.
 #pragma once
 
+#include <string_view>
+
 #include "base/buffer.h"
 
 namespace qov {
@@ -23,14 +25,9 @@ public:
   void assign(const char* s);
 
   CTextBuffer left(int32_t n) const;
-  CTextBuffer mid(int32_t start) const;
-  // count = -1 takes the bytes from start up to the first zero byte.
-  CTextBuffer mid(int32_t start, int32_t count) const;
-  CTextBuffer right(int32_t n) const;
 
-  // Orderings by signed bytes: 0 when equal, negative when this text sorts first.
+  // The ordering by signed bytes: 0 when equal, negative when this text sorts first.
   int compare(const char* s) const;
-  int compareNoCase(const CSpan<char>& other) const;
 
   // Replaces the content with n UTF-16 units converted to narrow text.
   void assignFromWide(const char16_t* units, int32_t n);
@@ -39,8 +36,12 @@ public:
 CTextBuffer concat(const CSpan<char>& a, const CSpan<char>& b);
 CTextBuffer concat(const CSpan<char>& a, const char* s);
 
-// Upper case for 'a' to 'z' only, whatever the locale.
+// Upper and lower case for ASCII letters only, whatever the locale.
 inline char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+inline char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Whether a and b are the same text but for the case of ASCII letters.
+bool equalsNoCase(std::string_view a, std::string_view b);
 
 // True when ch is one of the characters of the zero-terminated set.
 bool containsChar(const char* set, char ch);

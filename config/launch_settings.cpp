@@ -40,11 +40,7 @@ size_t skipBlanks(std::string_view line, size_t pos) {
 // True when text begins with key, ignoring ASCII case. Nothing is asked of
 // the character after it.
 bool beginsWithKey(std::string_view text, std::string_view key) {
-  if (text.size() < key.size()) return false;
-  for (size_t i = 0; i < key.size(); ++i) {
-    if (asciiUpper(text[i]) != asciiUpper(key[i])) return false;
-  }
-  return true;
+  return text.size() >= key.size() && equalsNoCase(text.substr(0, key.size()), key);
 }
 
 // Appends the lines of text that set a key. No key begins another, so a line

@@ -1,7 +1,6 @@
 #include "jre/jvm_library_search.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -93,7 +92,7 @@ bool usable(char letter, const CTextBuffer& library, bool& otherArchitectureSeen
 CRuntimeSearchResult findJvmLibrary(const CTextBuffer& configuredOrder, const CTextBuffer& configuredLibrary,
                                     const std::function<std::string()>& bundledHome) {
   CTextBuffer order = configuredOrder;
-  for (char& c : order) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : order) c = asciiLower(c);
   if (std::none_of(order.begin(), order.end(), isOrderLetter)) {
     order.assign(bundledHome ? "b" : "");
     order.append(kDefaultOrder, -1);

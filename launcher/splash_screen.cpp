@@ -25,9 +25,6 @@ namespace {
 
 constexpr char kSplashOption[] = "-splash:";
 constexpr char kHeadlessOption[] = "-Djava.awt.headless=";
-constexpr char kManifestName[] = "META-INF/MANIFEST.MF";
-// A manifest larger than this is not read for its image.
-constexpr uint32_t kMaxManifestSize = 1u << 20;
 
 // The library's entry points: plain C functions, internal to the runtime
 // and promised by no interface, so each one is looked up and may be missing.

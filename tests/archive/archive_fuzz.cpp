@@ -25,7 +25,7 @@ void readEveryWay(const CZipReader& reader, int32_t i) {
   }
   const uint64_t size = reader.uncompressedSize(i);
   if (size <= kMaxWholeRead) {
-    std::vector<uint8_t> whole(size_t(size));
+    std::vector<uint8_t> whole(static_cast<size_t>(size));
     try {
       reader.readEntry(i, whole.data());
     } catch (const CZipError&) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,28 +75,16 @@ TEST(Buffer, EveryLengthChangePassesSetLength) {
   const uint8_t bytes[] = {1, 2, 3, 4};
   buffer.append(bytes, 4);
   buffer.insertGap(1, 2);
-  buffer.remove(0, 1);
-  buffer.remove(2, 10);
-  EXPECT_EQ(buffer.seen, (std::vector<int32_t>{4, 6, 5, 2}));
+  buffer.setLength(2);
+  EXPECT_EQ(buffer.seen, (std::vector<int32_t>{4, 6, 2}));
 }
 
-TEST(Buffer, InsertGapAndRemove) {
+TEST(Buffer, InsertGap) {
   CTerminatedBuffer<char> text("abef", -1);
   char* gap = text.insertGap(2, 2);
   gap[0] = 'c';
   gap[1] = 'd';
   EXPECT_STREQ(text.data(), "abcdef");
-
-  struct Case {
-    int32_t pos, n;
-    const char* expected;
-  };
-  for (const Case& c : {Case{1, 2, "adef"}, Case{4, 5, "abcd"}, Case{6, 1, "abcdef"}, Case{9, 1, "abcdef"},
-                        Case{0, 6, ""}, Case{-1, 2, "abcdef"}}) {
-    CTerminatedBuffer<char> copy(text);
-    copy.remove(c.pos, c.n);
-    EXPECT_STREQ(copy.data(), c.expected) << "remove(" << c.pos << ", " << c.n << ")";
-  }
 }
 
 TEST(Buffer, CopiesAreDeepAndSpansShare) {
@@ -108,11 +98,9 @@ TEST(Buffer, CopiesAreDeepAndSpansShare) {
   EXPECT_EQ(CSpan<char>(nullptr, -1).length(), 0);
 }
 
-TEST(Buffer, ReleaseDetachAndAdopt) {
-  CByteBuffer buffer(reinterpret_cast<const uint8_t*>("abc"), 3);
-  uint8_t* block = buffer.detach();
-  EXPECT_EQ(buffer.data(), nullptr);
-  EXPECT_EQ(buffer.capacity(), 0);
+TEST(Buffer, AdoptAndRelease) {
+  uint8_t* block = static_cast<uint8_t*>(std::malloc(3));
+  std::memcpy(block, "abc", 3);
   CByteBuffer owner;
   owner.adopt(block, 3);
   EXPECT_EQ(owner.length(), 3);

@@ -32,39 +32,19 @@ TEST(TextBuffer, AssignReplacesTheContent) {
   EXPECT_STREQ(buffer.c_str(), "");
 }
 
-TEST(TextBuffer, CutsAreClampedToTheText) {
+TEST(TextBuffer, LeftIsClampedToTheText) {
   struct Case {
     const char* what;
     CTextBuffer result;
     const char* expected;
   };
   const CTextBuffer ab("ab");
-  const CTextBuffer abc("abc");
-  const CTextBuffer zero("ab\0cd", 5);
   const Case cases[] = {
       {"left 4 of ab", ab.left(4), "ab"},
       {"left 1 of ab", ab.left(1), "a"},
       {"left -1 of ab", ab.left(-1), ""},
-      {"mid 4 of ab", ab.mid(4), ""},
-      {"mid 1 of abc", abc.mid(1), "bc"},
-      {"mid 1,1 of abc", abc.mid(1, 1), "b"},
-      {"mid 1,9 of abc", abc.mid(1, 9), "bc"},
-      {"mid 2 of ab", ab.mid(2), ""},
-      {"mid 0,-1 stops at zero", zero.mid(0, -1), "ab"},
-      {"mid 3,-1 runs to the end", zero.mid(3, -1), "cd"},
-      {"right 10 of abc", abc.right(10), "abc"},
-      {"right 2 of abc", abc.right(2), "bc"},
-      {"right 0 of abc", abc.right(0), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(text(c.result), c.expected) << c.what;
-}
-
-TEST(TextBuffer, CharAtGivesFallbackOutside) {
-  const CTextBuffer abc("abc");
-  EXPECT_EQ(abc.charAt(0, '?'), 'a');
-  EXPECT_EQ(abc.charAt(2, '?'), 'c');
-  EXPECT_EQ(abc.charAt(3, '?'), '?');
-  EXPECT_EQ(abc.charAt(-1, '?'), '?');
 }
 
 TEST(TextBuffer, CompareIsBySignedBytes) {
@@ -84,23 +64,19 @@ TEST(TextBuffer, CompareIsBySignedBytes) {
   EXPECT_GT(CTextBuffer("a").compare(nullptr), 0);
 }
 
-TEST(TextBuffer, CompareNoCaseFoldsAsciiLettersOnly) {
+TEST(TextBuffer, EqualsNoCaseFoldsAsciiLettersOnly) {
   struct Case {
     const char* text;
     const char* other;
-    int expectedSign;
+    bool equal;
   };
   const Case cases[] = {
-      {"QOV:", "qov:", 0},          {"Qov:x", "qov:x", 0}, {"qov;", "qov:", 1},
-      {"QOX:", "qov:", -1},  // the unfolded bytes decide: 'X' < 'v'
-      {"ab", "ABC", -1},
-      {"\xC9", "\xE9", -1},  // no folding outside ASCII
-      {"[", "{", -1},               {"", "", 0},
+      {"QOV:", "qov:", true}, {"Multi-Release", "multi-release", true}, {"qov;", "qov:", false},
+      {"ab", "ABC", false},   {"\xC9", "\xE9", false},  // no folding outside ASCII
+      {"[", "{", false},       {"@", "`", false},  // neighbours of the letters stay apart
+      {"", "", true},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(sign(CTextBuffer(c.text).compareNoCase(CSpan<char>(c.other, -1))), c.expectedSign)
-        << c.text << " vs " << c.other;
-  }
+  for (const Case& c : cases) EXPECT_EQ(equalsNoCase(c.text, c.other), c.equal) << c.text << " vs " << c.other;
 }
 
 TEST(TextBuffer, Concat) {
@@ -139,7 +115,7 @@ TEST(WideTextBuffer, AssignFromMultiByteCountsTheTerminatorOfAZeroTerminatedText
   EXPECT_EQ(wide.length(), 2);
   wide.assignFromMultiByte("", 0);
   EXPECT_EQ(wide.length(), 0);
-  EXPECT_EQ(wide.charAt(5, u'?'), u'?');
+  EXPECT_EQ(wide.data()[0], u'\0');
 }
 
 TEST(WideTextBuffer, AsciiRoundTrip) {
