@@ -10,6 +10,7 @@ namespace qov::status {
 constexpr int32_t kSuccess = 0;
 constexpr int32_t kRuntimeNotFoundOrNotLoadable = 1;
 constexpr int32_t kRuntimeInvalid = 2;
+// 3 is no status; its message stays in the table, unused.
 constexpr int32_t kVmCreationFailed = 4;
 constexpr int32_t kVersionUnknown = 5;
 constexpr int32_t kVersionTooLow = 6;

@@ -72,7 +72,7 @@ void reportLaunchFailure(int32_t status, int32_t vmMajor, int32_t vmMinor, int32
   CTextBuffer line;
   if (status == status::kVersionTooLow) {
     CTextBuffer format;
-    loadMessage(6, format);
+    loadMessage(uint32_t(status::kVersionTooLow), format);
     formatText(line, format.c_str(), vmMajor, vmMinor, requiredMajor, requiredMinor);
   } else {
     loadMessage(uint32_t(status), line);
