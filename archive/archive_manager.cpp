@@ -396,10 +396,12 @@ bool CArchiveManager::read(const Location& where, uint8_t* destination, std::str
   }
 }
 
-bool CArchiveManager::readWhole(const Location& where, std::vector<uint8_t>& bytes) const {
-  if (size(where) > uint64_t(INT32_MAX)) return false;
+bool CArchiveManager::readWhole(const Location& where, std::vector<uint8_t>& bytes, std::string& failure) const {
+  if (size(where) > uint64_t(INT32_MAX)) {
+    failure = std::string(pathOf(where).c_str()) + " is 2 GiB or larger, more than is read whole";
+    return false;
+  }
   bytes.resize(size_t(size(where)));
-  std::string failure;
   return read(where, bytes.data(), failure);
 }
 

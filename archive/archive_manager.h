@@ -100,10 +100,11 @@ public:
   // Reads the whole entry into destination (size bytes). False, with the
   // reason in failure (naming the entry), when it cannot be read to the
   // last byte with a matching CRC-32; destination then holds nothing usable.
-  bool read(const Location& where, uint8_t* destination, std::string& failure) const;
-  // The whole entry into bytes; false, bytes then holding nothing usable,
-  // when it cannot be read.
-  bool readWhole(const Location& where, std::vector<uint8_t>& bytes) const;
+  [[nodiscard]] bool read(const Location& where, uint8_t* destination, std::string& failure) const;
+  // The whole entry into bytes; false, with the reason in failure and bytes
+  // holding nothing usable, when it cannot be read or would take more than
+  // 2 GiB.
+  [[nodiscard]] bool readWhole(const Location& where, std::vector<uint8_t>& bytes, std::string& failure) const;
   // For a stored entry, bytes receives where it lies in the file, valid
   // until close; its CRC-32 is not checked. For an entry that would have to
   // be inflated, bytes receives null. False, with the reason in failure,

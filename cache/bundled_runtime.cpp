@@ -37,10 +37,11 @@ std::optional<std::vector<PackedFile>> runtimeFiles(const std::string& executabl
     failure = executablePath + " holds no " + kManifestEntry;
     return std::nullopt;
   }
-  std::string text(package.archive.size(manifest->second), '\0');
-  const bool read = package.archive.read(manifest->second, reinterpret_cast<uint8_t*>(text.data()), failure) &&
-                    sha256Hex(reinterpret_cast<const uint8_t*>(text.data()), text.size()) == digest;
-  const std::optional<std::vector<std::string>> lines = read ? completeLines(text) : std::nullopt;
+  std::vector<uint8_t> bytes;
+  const bool read = package.archive.readWhole(manifest->second, bytes, failure) &&
+                    sha256Hex(bytes.data(), bytes.size()) == digest;
+  const std::optional<std::vector<std::string>> lines =
+      read ? completeLines(std::string(bytes.begin(), bytes.end())) : std::nullopt;
   bool whole = lines.has_value();
   std::vector<PackedFile> files;
   for (size_t i = 0; whole && i < lines->size(); ++i) {

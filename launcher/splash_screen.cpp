@@ -71,8 +71,10 @@ bool readEntry(CArchiveManager& package, const std::string& name, std::vector<ui
   if (!package.locate(CSpan<char>(name.data(), int32_t(name.size())), CArchiveManager::Match::Exact, where)) {
     return false;
   }
-  const uint64_t size = package.size(where);
-  return size > 0 && size <= INT32_MAX && package.readWhole(where, bytes);
+  std::string failure;
+  if (package.size(where) > 0 && package.readWhole(where, bytes, failure)) return true;
+  trace(1, "splash screen: %s cannot be read: %s", name.c_str(), failure.empty() ? "empty" : failure.c_str());
+  return false;
 }
 
 // The SplashScreen-Image of the manifest of the jar that holds the main
@@ -86,7 +88,11 @@ std::string manifestImage(const CLaunchSettings& settings, CArchiveManager& pack
     return std::string();
   }
   std::vector<uint8_t> bytes;
-  if (!package.readWhole(manifest, bytes)) return std::string();
+  std::string failure;
+  if (!package.readWhole(manifest, bytes, failure)) {
+    trace(1, "splash screen: the main jar's manifest cannot be read: %s", failure.c_str());
+    return std::string();
+  }
   const auto image = mainAttribute(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                                    "SplashScreen-Image");
   if (!image || image->empty()) return std::string();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/text_buffer.h"
+#include "base/trace.h"
 #include "jvm/vm_options.h"
 #include "natives/class_loader_natives.h"
 #include "support_class_names.h"  // made of java/support_classes.txt
@@ -37,9 +38,11 @@ bool defineSupportClasses(CJvmHost& host, CArchiveManager& package) {
   for (const char* name : support_class::kNames) {
     CArchiveManager::Location where;
     std::vector<uint8_t> bytes;
+    std::string failure = "not in the package";
     if (!package.locate(concat(CTextBuffer(name), ".class"), CArchiveManager::Match::Exact, where) ||
-        where.archive != 0 || !package.readWhole(where, bytes) ||
+        where.archive != 0 || !package.readWhole(where, bytes, failure) ||
         !host.defineSystemClass(name, bytes.data(), int32_t(bytes.size()))) {
+      trace(1, "support class %s: %s", name, failure.c_str());
       return false;
     }
   }

@@ -46,9 +46,9 @@ void lookUp(CArchiveManager& manager, const CTextBuffer& name) {
     manager.pathOf(where);
     if (manager.locateManifest(where.archive, where)) manager.pathOf(where);
     if (manager.size(where) > kMaxWholeRead) continue;
-    std::vector<uint8_t> bytes(size_t(manager.size(where)));
+    std::vector<uint8_t> bytes;
     std::string failure;
-    manager.read(where, bytes.data(), failure);
+    if (!manager.readWhole(where, bytes, failure) && failure.empty()) std::abort();  // a refusal names its reason
   }
 }
 
