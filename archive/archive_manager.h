@@ -53,17 +53,17 @@ public:
   // archive that can be read; the manager then finds nothing. Opened for
   // its end only, it finds nothing either, but gives the archive's end,
   // directory and comment.
-  bool open(const char* path, CZipReader::Scope scope, std::string& failure);
+  [[nodiscard]] bool open(const char* path, CZipReader::Scope scope, std::string& failure);
   // Reads the entries of an archive opened for its end only, as opening it
   // for its entries would have; on the thread that opened it, before any
   // lookup. nestedInStoredOrder: its own nested archives are searched in the
   // order it stores them (the order the packager was given the jars in),
   // not by name. False, with the reason in failure, when they cannot be
   // read; the manager is then closed.
-  bool readEntries(std::string& failure, bool nestedInStoredOrder = false);
+  [[nodiscard]] bool readEntries(std::string& failure, bool nestedInStoredOrder = false);
   // The same over a whole archive in a heap block (std::malloc), which the
   // manager takes over.
-  bool openMemory(uint8_t* block, int32_t size, std::string& failure);
+  [[nodiscard]] bool openMemory(uint8_t* block, int32_t size, std::string& failure);
   void close();
 
   // Nested multi-release jars serve their versioned entries for this Java
@@ -109,7 +109,7 @@ public:
   // until close; its CRC-32 is not checked. For an entry that would have to
   // be inflated, bytes receives null. False, with the reason in failure,
   // when the entry cannot be read.
-  bool bytesInPlace(const Location& where, const uint8_t*& bytes, std::string& failure) const;
+  [[nodiscard]] bool bytesInPlace(const Location& where, const uint8_t*& bytes, std::string& failure) const;
   // The nested archives' names and the entry's name as looked up, joined by
   // "!": "libs/util.jar!org/example/app.properties".
   CTextBuffer pathOf(const Location& where) const;

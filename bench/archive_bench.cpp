@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,7 +122,10 @@ struct Fixture {
 // A miss consults every archive, so it opens the whole tree.
 void openWholeTree(CArchiveManager& manager, const std::string& path) {
   std::string failure;
-  manager.open(path.c_str(), CZipReader::Scope::Entries, failure);
+  if (!manager.open(path.c_str(), CZipReader::Scope::Entries, failure)) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    std::exit(1);
+  }
   CArchiveManager::Location none;
   manager.locate(CSpan<char>("no such entry", -1), CArchiveManager::Match::Exact, none);
 }

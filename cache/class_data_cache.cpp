@@ -155,10 +155,11 @@ void writeArchive(const std::string& folder, const std::string& classList, const
       ready ? platform::runSelf(kDumperVariable, std::to_string(platform::processId())) : std::nullopt;
   platform::removeCacheFile(folder, classList);
   if (status != std::optional<int>(0) || !nonEmptyFile(folder + temporary)) {
-    trace(1, "class-data cache: the runtime wrote no archive %s%s; %s%s says so to later runs", folder.c_str(),
-          temporary.c_str(), folder.c_str(), archive.failedName().c_str());
     platform::removeCacheFile(folder, temporary);
-    platform::writeNewFile(folder + archive.failedName(), nullptr, 0, false);
+    const bool marked = platform::writeNewFile(folder + archive.failedName(), nullptr, 0, false);
+    trace(1, "class-data cache: the runtime wrote no archive %s%s; %s%s %s", folder.c_str(), temporary.c_str(),
+          folder.c_str(), archive.failedName().c_str(),
+          marked ? "says so to later runs" : "cannot be written, so a later run records again");
   } else if (platform::renameCacheFile(folder, temporary, final)) {
     trace(1, "class-data cache: archive %s%s created", folder.c_str(), final.c_str());
   } else {

@@ -42,7 +42,7 @@ bool removeCacheFile(const std::string& folder, const std::string& name);
 // part of either, and on POSIX systems not after a power cut either (the
 // file's data is flushed first). False when it cannot be done (on Windows,
 // a file in use).
-bool renameCacheFile(const std::string& folder, const std::string& from, const std::string& to);
+[[nodiscard]] bool renameCacheFile(const std::string& folder, const std::string& from, const std::string& to);
 
 // The time now, in the seconds of CacheFile::modified.
 int64_t secondsNow();
@@ -53,19 +53,19 @@ int64_t secondsNow();
 
 // Makes the folder at path for the user alone, its parent there already;
 // false when it cannot be made or something is there.
-bool makePrivateFolder(const std::string& path);
+[[nodiscard]] bool makePrivateFolder(const std::string& path);
 
 // True when the folder at path is one nobody else could have written (the
 // rule of openCacheFolder); otherwise false, with why in failure.
-bool folderWritersTrusted(const std::string& path, std::string& failure);
+[[nodiscard]] bool folderWritersTrusted(const std::string& path, std::string& failure);
 
 // Writes a new file at path, executable or not; false, with nothing left at
 // path, when it cannot be written whole or something is there.
-bool writeNewFile(const std::string& path, const uint8_t* data, size_t size, bool executable);
+[[nodiscard]] bool writeNewFile(const std::string& path, const uint8_t* data, size_t size, bool executable);
 
 // Renames the folder at from to to in one step; false when a file or a
 // folder that holds anything is at to, or it cannot be done.
-bool renameFolder(const std::string& from, const std::string& to);
+[[nodiscard]] bool renameFolder(const std::string& from, const std::string& to);
 
 // Removes the folder at path and everything in it, as far as it can; links
 // in it are removed, never followed.

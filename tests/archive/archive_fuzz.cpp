@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CArchiveManager manager(2);
   manager.setRelease(17);
   std::string failure;
-  manager.openMemory(block, int32_t(size), failure);
+  if (!manager.openMemory(block, int32_t(size), failure) && failure.empty()) std::abort();  // a refusal names its reason
   for (const CTextBuffer& name : names) lookUp(manager, name);
   const size_t few = names.size() < 8 ? names.size() : 8;
   for (size_t i = 0; i < few; ++i) {
