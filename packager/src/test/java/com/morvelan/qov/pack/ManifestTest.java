@@ -3,33 +3,27 @@ package com.morvelan.qov.pack;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.io.IOException;
 import java.util.List;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
 import org.junit.jupiter.api.Test;
 
 class ManifestTest {
-  // The same cases as the launcher's reader: what java.util.jar makes of a
-  // main section, "-" where it refuses the manifest.
-  @ParameterizedTest
-  @CsvSource(delimiter = '|', nullValues = "-", value = {
-      "found, any case               | Manifest-Version: 1.0\\r\\nmain-class: a.B\\r\\n            | a.B",
-      "continued                     | Main-Class: a.\\r\\n B\\n C\\r\\n                            | a.BC",
-      "the later of two              | Main-Class: a.First\\nX: y\\nMain-Class: a.Second\\n       | a.Second",
-      "an empty value                | 'Main-Class: \\n'                                       | ''",
-      "absent                        | Manifest-Version: 1.0\\n                                | ''",
-      "only the main section         | X: y\\n\\nMain-Class: a.B\\n                              | ''",
-      "no space after the colon      | Main-Class:a.B\\n                                       | -",
-      "a malformed line elsewhere    | Main-Class: a.B\\nno colon here\\n                       | -",
-      "an empty name                 | Main-Class: a.B\\n: value\\n                             | -",
-      "a header ending in its colon  | Main-Class: a.B\\nX:\\n                                  | -",
-      "a continuation of nothing     | ' a.B\\nMain-Class: a.C\\n'                              | -",
-      "the name up to the first colon | Main-Class: a:B\\nMain: Class: x\\n                     | a:B",
-  })
-  void mainSectionReadAsJavaUtilJarReadsIt(String what, String text, String mainClass) {
-    final JarManifest manifest = new JarManifest(text.replace("\\r", "\r").replace("\\n", "\n"));
-    assertEquals(mainClass == null ? "" : mainClass, manifest.value("Main-Class"), what);
-    assertEquals(mainClass == null, manifest.malformedLine != 0, what);
+  // What java.util.jar makes of a main section, as the launcher's reader is
+  // held to it too (tests/data/manifest_main_class.txt).
+  @Test
+  void mainSectionReadAsJavaUtilJarReadsIt() throws IOException {
+    final List<String> cases = ListFile.names("tests/data/manifest_main_class.txt");
+    for (String line : cases) {
+      final String[] parts = line.split("\\|", -1);
+      final String what = parts[0];
+      final String answer = parts[2];
+      final JarManifest manifest = new JarManifest(parts[1].replace("\\r", "\r").replace("\\n", "\n"));
+      assertEquals(answer.startsWith("(") ? "" : answer, manifest.value("Main-Class"), what);
+      assertEquals(answer.equals("(refused)"), manifest.malformedLine != 0, what);
+    }
+    assertTrue(cases.size() > 10, "the table's cases");
   }
 
   @Test
