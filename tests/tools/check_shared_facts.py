@@ -33,6 +33,15 @@ FACTS = [
      LOADER, r'int versionOf\(long location\) \{\s*return \(int\) \(location >>> \d+\) & (0x\w+);'),
 ]
 
+# The array factsOf hands to Java: each field's place in the C++ list, and the index the Java side reads it at.
+FACTS_ARRAY = ('natives/class_loader_natives.cpp', r'jlong\(facts\.(\w+)\)', 'java/com/morvelan/qov/NestedJarFile.java', {
+    'uncompressedSize': r'entry\.setSize\(facts\[(\d)\]\)',
+    'compressedSize': r'entry\.setCompressedSize\(facts\[(\d)\]\)',
+    'crc': r'entry\.setCrc\(facts\[(\d)\]\)',
+    'method': r'entry\.setMethod\(\(int\) facts\[(\d)\]\)',
+    'dosDateTime': r'entry\.setTime\(javaTime\(facts\[(\d)\]\)\)',
+})
+
 
 def value(path, pattern):
     found = re.findall(pattern, (TREE / path).read_text())
@@ -44,7 +53,13 @@ def value(path, pattern):
 def main():
     failures = [f'{fact}: {cpp} says {value(cpp, a)!r}, {java} says {value(java, b)!r}'
                 for fact, cpp, a, java, b in FACTS if value(cpp, a) != value(java, b)]
-    print('\n'.join(failures) or f'{len(FACTS)} shared facts agree')
+    cpp, listed, java, read_at = FACTS_ARRAY
+    fields = re.findall(listed, (TREE / cpp).read_text())
+    failures += [f'factsOf: {cpp} puts {field} at {fields.index(field) if field in fields else "no place"}, '
+                 f'{java} reads it at {value(java, pattern)}'
+                 for field, pattern in read_at.items()
+                 if field not in fields or str(fields.index(field)) != value(java, pattern)]
+    print('\n'.join(failures) or f'{len(FACTS) + len(read_at)} shared facts agree')
     return 1 if failures else 0
 
 
