@@ -6,9 +6,6 @@
 #include "archive/jar_manifest.h"
 
 namespace qov {
-namespace {
-
-}  // namespace
 
 CArchiveNode::CArchiveNode(int32_t number, int32_t depth, CTextBuffer path)
     : m_number(number), m_depth(depth), m_path(std::move(path)) {}

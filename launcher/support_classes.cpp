@@ -38,10 +38,15 @@ bool defineSupportClasses(CJvmHost& host, CArchiveManager& package) {
   for (const char* name : support_class::kNames) {
     CArchiveManager::Location where;
     std::vector<uint8_t> bytes;
-    std::string failure = "not in the package";
+    std::string failure;
     if (!package.locate(concat(CTextBuffer(name), ".class"), CArchiveManager::Match::Exact, where) ||
-        where.archive != 0 || !package.readWhole(where, bytes, failure) ||
-        !host.defineSystemClass(name, bytes.data(), int32_t(bytes.size()))) {
+        where.archive != 0) {
+      failure = "not in the package's own archive";
+    } else if (package.readWhole(where, bytes, failure) &&
+               !host.defineSystemClass(name, bytes.data(), int32_t(bytes.size()))) {
+      failure = "the runtime refused it (its error above)";
+    }
+    if (!failure.empty()) {
       trace(1, "support class %s: %s", name, failure.c_str());
       return false;
     }
