@@ -1,5 +1,5 @@
 // Fixed-size numbers in the little-endian byte order that the ZIP and PE
-// formats store them in, read and written at any alignment.
+// formats store them in, read at any alignment.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +12,5 @@ inline uint32_t readU32(const uint8_t* p) {
 }
 inline uint64_t readU64(const uint8_t* p) { return uint64_t(readU32(p)) | uint64_t(readU32(p + 4)) << 32; }
 
-inline void writeU16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-inline void writeU32(uint8_t* p, uint32_t v) {
-  writeU16(p, uint16_t(v));
-  writeU16(p + 2, uint16_t(v >> 16));
-}
 
 }  // namespace qov
