@@ -12,5 +12,4 @@ inline uint32_t readU32(const uint8_t* p) {
 }
 inline uint64_t readU64(const uint8_t* p) { return uint64_t(readU32(p)) | uint64_t(readU32(p + 4)) << 32; }
 
-
 }  // namespace qov
