@@ -30,12 +30,17 @@ final class LibraryFolder {
     final File[] stale = folder.listFiles((dir, name) -> name.endsWith(".jar"));
     if (stale != null) for (File jar : stale) Files.delete(jar.toPath());
 
+    final List<File> jars = new ArrayList<>();
     final Map<String, Integer> namesakes = new HashMap<>();
-    for (Artifact artifact : artifacts) namesakes.merge(fold(fileOf(artifact).getName()), 1, Integer::sum);
+    for (Artifact artifact : artifacts) {
+      jars.add(fileOf(artifact));
+      namesakes.merge(fold(jars.get(jars.size() - 1).getName()), 1, Integer::sum);
+    }
     final Set<String> taken = new HashSet<>();
     final List<File> copies = new ArrayList<>();
-    for (Artifact artifact : artifacts) {
-      final File jar = fileOf(artifact);
+    for (int i = 0; i < artifacts.size(); ++i) {
+      final Artifact artifact = artifacts.get(i);
+      final File jar = jars.get(i);
       final String name = namesakes.get(fold(jar.getName())) > 1 ? artifact.getGroupId() + "-" + jar.getName()
                                                                  : jar.getName();
       if (!taken.add(fold(name))) {

@@ -1,7 +1,9 @@
 package com.morvelan.qov.maven;
 
+import com.morvelan.qov.pack.PackRequest;
 import java.io.File;
 import java.io.IOException;
+import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.HashSet;
@@ -162,9 +164,8 @@ public class PackageMojo extends AbstractMojo {
     final Set<String> warnings = new HashSet<>();
     for (Map.Entry<String, File> output : outputs.entrySet()) {
       final String target = output.getKey();
-      final List<String> command = command(target, mainJar, libraries, unpacked, output.getValue());
-      getLog().debug("qov-pack " + String.join(" ", command));
-      PackagerRun.run(command, !classpath.isEmpty(), warning -> {
+      final PackRequest request = request(target, mainJar, libraries, unpacked, output.getValue());
+      PackagerRun.run(request, !classpath.isEmpty(), warning -> {
         if (warnings.add(warning)) getLog().warn(warning);
       });
       projectHelper.attachArtifact(project, target.equals(LINUX) ? "bin" : "exe", target, output.getValue());
@@ -219,48 +220,31 @@ public class PackageMojo extends AbstractMojo {
     return names;
   }
 
-  private List<String> command(String target, File mainJar, List<File> libraries, List<String> unpacked,
-                               File output) {
-    final List<String> args = new ArrayList<>();
-    add(args, "--target", target);
-    add(args, "--main-jar", mainJar.getPath());
-    add(args, "--main-class", mainClass);
-    for (File library : libraries) add(args, "--lib", library.getPath());
-    for (String name : unpacked) add(args, "--unpack-lib", name);
-    args.add("--no-manifest-class-path");
-    add(args, "--min-java", minJava);
-    add(args, "--minjre", minJre);
-    for (String option : jvmOptions) add(args, "--option", option);
+  private PackRequest request(String target, File mainJar, List<File> libraries, List<String> unpacked,
+                              File output) {
+    final PackRequest request = new PackRequest().target(target).mainJar(mainJar.toPath()).mainClass(mainClass);
+    for (File library : libraries) request.library(library.toPath());
+    for (String name : unpacked) request.unpackedLibrary(name);
+    request.manifestClassPath(false).minJava(minJava).minJre(minJre);
+    for (String option : jvmOptions) request.jvmOption(option);
     for (Map.Entry<String, String> property : new TreeMap<>(systemProperties).entrySet()) {
-      add(args, "--property", property.getKey() + "=" + (property.getValue() == null ? "" : property.getValue()));
+      request.property(property.getKey(), property.getValue());
     }
-    for (String paths : classpath) add(args, "--classpath", paths);
-    add(args, "--jvmdll", jvmdll);
-    add(args, "--runtime-dir", runtimeDir);
-    if (bundleRuntime != null) add(args, "--bundle-runtime", bundleRuntime.getPath());
-    add(args, "--jre-order", jreOrder);
-    if (flat) args.add(flatStrict ? "--flat-strict" : "--flat");
-    if (deflateJars) args.add("--deflate-jars");
-    if (splash != null) add(args, "--splash", splash.getPath());
-    if (classDataCache) args.add("--class-data-cache");
-    if (launchers.containsKey(target)) add(args, "--launcher", launchers.get(target).getPath());
+    for (String paths : classpath) request.classPath(paths);
+    request.jvmDll(jvmdll).runtimeDir(runtimeDir).bundledRuntime(path(bundleRuntime)).jreOrder(jreOrder)
+        .flat(flat).flatStrict(flat && flatStrict).deflateJars(deflateJars).splash(path(splash))
+        .classDataCache(classDataCache).launcher(path(launchers.get(target)));
     if (!target.equals(LINUX)) {
-      if (gui) args.add("--gui");
-      if (icon != null) add(args, "--icon", icon.getPath());
+      request.windowed(gui).icon(path(icon)).executionLevel(executionLevel).utf8CodePage(utf8CodePage);
       for (Map.Entry<String, String> detail : versionDetails(output).entrySet()) {
-        add(args, "--version-info", detail.getKey() + "=" + detail.getValue());
+        request.versionInfo(detail.getKey(), detail.getValue());
       }
-      add(args, "--execution-level", executionLevel);
-      if (utf8CodePage) args.add("--utf8-code-page");
     }
-    add(args, "-o", output.getPath());
-    return args;
+    return request.output(output.toPath());
   }
 
-  private static void add(List<String> args, String option, String value) {
-    if (value == null || value.isEmpty()) return;
-    args.add(option);
-    args.add(value);
+  private static Path path(File file) {
+    return file == null ? null : file.toPath();
   }
 
   /** The version details from the POM, those configured over them. */

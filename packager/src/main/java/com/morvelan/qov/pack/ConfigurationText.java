@@ -11,7 +11,7 @@ final class ConfigurationText {
   private ConfigurationText() {}
 
   /**
-   * The text for options. --runtime-dir gives the jvmdll line of a runtime
+   * The text for request. --runtime-dir gives the jvmdll line of a runtime
    * beside the package; runtimeDigest, when not empty, the bundledruntime line
    * of the runtime image inside it; splashEntry, when not empty, is the entry
    * of the --splash image; unpackedLibraries the unpacklib lines of the
@@ -20,26 +20,26 @@ final class ConfigurationText {
    * name. Throws PackError for a value the launcher would misread and for a
    * text longer than the launcher reads.
    */
-  static String configurationText(PackOptions options, String splashEntry, String runtimeDigest,
+  static String configurationText(PackRequest request, String splashEntry, String runtimeDigest,
                                   List<String> unpackedLibraries, boolean jarsInGivenOrder) {
-    checkVersion("--minjre", options.minJre);
-    checkVersion("--min-java", options.minJava);
+    checkVersion("--minjre", request.minJre);
+    checkVersion("--min-java", request.minJava);
     final StringBuilder text = new StringBuilder();
-    addLine(text, SettingKey.MAINCLASS, "--main-class", options.mainClass);
-    addLine(text, SettingKey.MINJRE, "--minjre", options.minJre);
-    addLine(text, SettingKey.MINJAVA, "--min-java", options.minJava);
-    for (String v : options.jvmOptions) addLine(text, SettingKey.OPTION, "--option", v);
-    for (String v : options.properties) addLine(text, SettingKey.PROPERTY, "--property", v);
-    for (String v : options.classPaths) addLine(text, SettingKey.CLASSPATH, "--classpath", v);
-    addLine(text, SettingKey.JVMDLL, "--jvmdll", options.jvmDll);
-    if (!options.runtimeDir.isEmpty()) {
-      addLine(text, SettingKey.JVMDLL, "--runtime-dir", runtimeBesideLibrary(options.runtimeDir, options.target));
+    addLine(text, SettingKey.MAINCLASS, "--main-class", request.mainClass);
+    addLine(text, SettingKey.MINJRE, "--minjre", request.minJre);
+    addLine(text, SettingKey.MINJAVA, "--min-java", request.minJava);
+    for (String v : request.jvmOptions) addLine(text, SettingKey.OPTION, "--option", v);
+    for (String v : request.properties) addLine(text, SettingKey.PROPERTY, "--property", v);
+    for (String v : request.classPaths) addLine(text, SettingKey.CLASSPATH, "--classpath", v);
+    addLine(text, SettingKey.JVMDLL, "--jvmdll", request.jvmDll);
+    if (!request.runtimeDir.isEmpty()) {
+      addLine(text, SettingKey.JVMDLL, "--runtime-dir", runtimeBesideLibrary(request.runtimeDir, request.target));
     }
     addLine(text, SettingKey.BUNDLEDRUNTIME, "--bundle-runtime", runtimeDigest);
-    addLine(text, SettingKey.JRE_ORDER, "--jre-order", options.jreOrder);
+    addLine(text, SettingKey.JRE_ORDER, "--jre-order", request.jreOrder);
     addLine(text, SettingKey.SPLASH, "--splash", splashEntry);
-    if (options.flat) addLine(text, SettingKey.LAYOUT, "--flat", "flat");
-    addLine(text, SettingKey.CLASSDATACACHE, "--class-data-cache", options.classDataCache ? "on" : "");
+    if (request.flat) addLine(text, SettingKey.LAYOUT, "--flat", "flat");
+    addLine(text, SettingKey.CLASSDATACACHE, "--class-data-cache", request.classDataCache ? "on" : "");
     for (String v : unpackedLibraries) addLine(text, SettingKey.UNPACKLIB, "--unpack-lib", v);
     addLine(text, SettingKey.JARORDER, "--lib", jarsInGivenOrder ? "given" : "");
     if (text.length() > ZipFormat.MAX_CONFIGURATION_SIZE) {

@@ -1,53 +1,16 @@
 package com.morvelan.qov.pack;
 
 import java.util.ArrayList;
-import java.util.Arrays;
-import java.util.LinkedHashMap;
 import java.util.List;
-import java.util.Map;
 import java.util.function.BiConsumer;
 import java.util.function.Function;
 
 /** What one run of qov-pack is asked to do, as read from its command line. */
-final class PackOptions implements Cloneable {
+final class PackOptions {
   enum Action { PACK, LIST, HELP, VERSION }
 
-  /** The targets a package can be made for, as given to --target. */
-  static final String[] PACK_TARGETS = {"linux-x86_64", "windows-x86", "windows-x64"};
-
   Action action = Action.PACK;
-
-  String mainJar = "";
-  String mainClass = "";
-  final List<String> libraries = new ArrayList<>();
-  final List<String> unpackedLibraries = new ArrayList<>();  // file names of libraries served from files of their own
-  String minJre = "";
-  String minJava = "";
-  final List<String> jvmOptions = new ArrayList<>();
-  final List<String> properties = new ArrayList<>();
-  final List<String> classPaths = new ArrayList<>();
-  String jvmDll = "";
-  String runtimeDir = "";  // a runtime shipped beside the package, relative to it
-  String bundledRuntime = "";  // a runtime image (jlink's output) that the package carries in its archive
-  String jreOrder = "";
-  String target = "";
-  String launcher = "";  // empty: the launcher built for the target beside this tool
-  String output = "";
-  boolean deflateJars;              // jars are stored unless --deflate-jars
-  boolean manifestClassPath = true;  // follow the jars' Class-Path attributes
-  boolean flat;                     // the jars' entries at the top of the archive, not the jars
-  boolean flatStrict;               // flat, and names of different content in several jars are an error
-  boolean classDataCache;           // the launcher keeps a class-data archive in the user's cache
-  // Windows targets only: the icon file, the version texts (KEY=VALUE), and
-  // the windowed launcher instead of the console one.
-  String icon = "";
-  final List<String> versionInfo = new ArrayList<>();
-  boolean windowed;
-  // Windows targets only: the manifest's execution level (empty: asInvoker)
-  // and UTF-8 as the process code page.
-  String executionLevel = "";
-  boolean utf8CodePage;
-  String splash = "";  // the image shown while the application starts
+  final PackRequest request = new PackRequest();  // what to pack
   String listPath = "";  // the package to list
 
   // One option of the command line and where its value goes: a single text
@@ -85,36 +48,36 @@ final class PackOptions implements Cloneable {
   }
 
   private static final OptionRule[] OPTION_RULES = {
-      text("--main-jar", "mainJar", (o, v) -> o.mainJar = v),
-      text("--main-class", "mainClass", (o, v) -> o.mainClass = v),
-      list("--lib", o -> o.libraries),
-      list("--unpack-lib", o -> o.unpackedLibraries),
-      text("--minjre", "minJre", (o, v) -> o.minJre = v),
-      text("--min-java", "minJava", (o, v) -> o.minJava = v),
-      list("--option", o -> o.jvmOptions),
-      list("--property", o -> o.properties),
-      list("--classpath", o -> o.classPaths),
-      text("--jvmdll", "jvmDll", (o, v) -> o.jvmDll = v),
-      text("--runtime-dir", "runtimeDir", (o, v) -> o.runtimeDir = v),
-      text("--bundle-runtime", "bundledRuntime", (o, v) -> o.bundledRuntime = v),
-      text("--jre-order", "jreOrder", (o, v) -> o.jreOrder = v),
-      text("--target", "target", (o, v) -> o.target = v),
-      text("--launcher", "launcher", (o, v) -> o.launcher = v),
-      text("-o", "output", (o, v) -> o.output = v),
-      text("--output", "output", (o, v) -> o.output = v),
-      flag("--store-jars", (o, v) -> o.deflateJars = v, false),
-      flag("--deflate-jars", (o, v) -> o.deflateJars = v, true),
-      flag("--no-manifest-class-path", (o, v) -> o.manifestClassPath = v, false),
-      flag("--flat", (o, v) -> o.flat = v, true),
-      flag("--flat-strict", (o, v) -> o.flatStrict = o.flat = v, true),
+      text("--main-jar", "mainJar", (o, v) -> o.request.mainJar = v),
+      text("--main-class", "mainClass", (o, v) -> o.request.mainClass = v),
+      list("--lib", o -> o.request.libraries),
+      list("--unpack-lib", o -> o.request.unpackedLibraries),
+      text("--minjre", "minJre", (o, v) -> o.request.minJre = v),
+      text("--min-java", "minJava", (o, v) -> o.request.minJava = v),
+      list("--option", o -> o.request.jvmOptions),
+      list("--property", o -> o.request.properties),
+      list("--classpath", o -> o.request.classPaths),
+      text("--jvmdll", "jvmDll", (o, v) -> o.request.jvmDll = v),
+      text("--runtime-dir", "runtimeDir", (o, v) -> o.request.runtimeDir = v),
+      text("--bundle-runtime", "bundledRuntime", (o, v) -> o.request.bundledRuntime = v),
+      text("--jre-order", "jreOrder", (o, v) -> o.request.jreOrder = v),
+      text("--target", "target", (o, v) -> o.request.target = v),
+      text("--launcher", "launcher", (o, v) -> o.request.launcher = v),
+      text("-o", "output", (o, v) -> o.request.output = v),
+      text("--output", "output", (o, v) -> o.request.output = v),
+      flag("--store-jars", (o, v) -> o.request.deflateJars = v, false),
+      flag("--deflate-jars", (o, v) -> o.request.deflateJars = v, true),
+      flag("--no-manifest-class-path", (o, v) -> o.request.manifestClassPath = v, false),
+      flag("--flat", (o, v) -> o.request.flat = v, true),
+      flag("--flat-strict", (o, v) -> o.request.flatStrict = o.request.flat = v, true),
       text("--list", "listPath", (o, v) -> o.listPath = v),
-      text("--icon", "icon", (o, v) -> o.icon = v),
-      list("--version-info", o -> o.versionInfo),
-      flag("--gui", (o, v) -> o.windowed = v, true),
-      text("--splash", "splash", (o, v) -> o.splash = v),
-      text("--execution-level", "executionLevel", (o, v) -> o.executionLevel = v),
-      flag("--utf8-code-page", (o, v) -> o.utf8CodePage = v, true),
-      flag("--class-data-cache", (o, v) -> o.classDataCache = v, true),
+      text("--icon", "icon", (o, v) -> o.request.icon = v),
+      list("--version-info", o -> o.request.versionInfo),
+      flag("--gui", (o, v) -> o.request.windowed = v, true),
+      text("--splash", "splash", (o, v) -> o.request.splash = v),
+      text("--execution-level", "executionLevel", (o, v) -> o.request.executionLevel = v),
+      flag("--utf8-code-page", (o, v) -> o.request.utf8CodePage = v, true),
+      flag("--class-data-cache", (o, v) -> o.request.classDataCache = v, true),
   };
 
   private static OptionRule findRule(String name) {
@@ -171,115 +134,16 @@ final class PackOptions implements Cloneable {
     }
 
     if (!options.listPath.isEmpty()) {
-      final boolean alone = given.size() == 1 && options.libraries.isEmpty() && options.unpackedLibraries.isEmpty()
-          && options.jvmOptions.isEmpty()
-          && options.properties.isEmpty() && options.classPaths.isEmpty() && !switchGiven
-          && options.versionInfo.isEmpty() && options.icon.isEmpty();
+      final PackRequest r = options.request;
+      final boolean alone = given.size() == 1 && r.libraries.isEmpty() && r.unpackedLibraries.isEmpty()
+          && r.jvmOptions.isEmpty() && r.properties.isEmpty() && r.classPaths.isEmpty() && !switchGiven
+          && r.versionInfo.isEmpty();
       if (!alone) throw new UsageError("--list takes a package and nothing else");
       options.action = Action.LIST;
       return options;
     }
     if (args.length == 0) throw new UsageError("nothing to do (see --help)");
-    final String[][] required = {{options.mainJar, "--main-jar"}, {options.output, "-o"}};
-    for (String[] r : required) {
-      if (r[0].isEmpty()) throw new UsageError(r[1] + " is required");
-    }
-    if (options.target.isEmpty()) {
-      final String os = System.getProperty("os.name");
-      final String arch = System.getProperty("os.arch");
-      options.target = machineTarget(os, arch);
-      if (options.target.isEmpty()) {
-        throw new UsageError("--target is required: this machine (" + os + ", " + arch + ") is none of the targets");
-      }
-    }
-    if (!Arrays.asList(PACK_TARGETS).contains(options.target)) {
-      throw new UsageError("unknown target '" + options.target + "' (linux-x86_64, windows-x86 or windows-x64)");
-    }
-    if (options.flat && options.deflateJars) {
-      throw new UsageError("--deflate-jars deflates the packaged jars; a --flat package holds their entries instead");
-    }
-    if (options.flat && !options.unpackedLibraries.isEmpty()) {
-      throw new UsageError("--unpack-lib unpacks a packaged jar; a --flat package holds their entries instead");
-    }
-    for (int i = 0; i < options.unpackedLibraries.size(); ++i) {
-      final String name = options.unpackedLibraries.get(i);
-      if (options.unpackedLibraries.indexOf(name) < i) {
-        throw new UsageError("--unpack-lib " + name + " is given more than once");
-      }
-    }
-    final String[][] runtimes = {
-        {options.jvmDll, "--jvmdll"},
-        {options.runtimeDir, "--runtime-dir"},
-        {options.bundledRuntime, "--bundle-runtime"}};
-    final List<String> runtimesGiven = new ArrayList<>();
-    for (String[] r : runtimes) {
-      if (!r[0].isEmpty()) runtimesGiven.add(r[1]);
-    }
-    if (runtimesGiven.size() > 1) {
-      throw new UsageError(runtimesGiven.get(0) + " and " + runtimesGiven.get(1)
-                           + " both name the runtime library; give one");
-    }
-    final boolean windowsOnly = !options.icon.isEmpty() || !options.versionInfo.isEmpty() || options.windowed
-        || !options.executionLevel.isEmpty() || options.utf8CodePage;
-    if (windowsOnly && !options.target.startsWith("windows")) {
-      throw new UsageError(
-          "--icon, --version-info, --gui, --execution-level and --utf8-code-page apply to the Windows targets only");
-    }
-    // The runtime archives only the classes of its own application class
-    // loader, which serves a package's classes in the flat layout alone.
-    if (options.classDataCache && !options.flat) {
-      throw new UsageError(
-          "--class-data-cache needs --flat: only the runtime's own class loader's classes are archived");
-    }
-    if (!options.executionLevel.isEmpty()
-        && !ApplicationManifest.EXECUTION_LEVELS.contains(options.executionLevel)) {
-      throw new UsageError("unknown --execution-level '" + options.executionLevel
-                           + "' (asInvoker, highestAvailable or requireAdministrator)");
-    }
-    options.versionTexts();  // refuses unknown and repeated keys now
     return options;
-  }
-
-  /** These options with the main class as given (the lists shared: they do not change after parsing). */
-  PackOptions withMainClass(String name) {
-    try {
-      final PackOptions resolved = (PackOptions) clone();
-      resolved.mainClass = name;
-      return resolved;
-    } catch (CloneNotSupportedException e) {
-      throw new AssertionError(e);
-    }
-  }
-
-  /** The --version-info texts as (key, text) pairs, in the order given, as characters: they go into the
-   * version resource in UTF-16. */
-  List<Map.Entry<String, String>> versionTexts() {
-    final Map<String, String> texts = new LinkedHashMap<>();
-    for (String item : versionInfo) {
-      final int equals = item.indexOf('=');
-      final String key = equals < 0 ? item : item.substring(0, equals);
-      if (equals < 0 || equals + 1 == item.length()) {
-        throw new UsageError("--version-info needs KEY=VALUE, not '" + item + "'");
-      }
-      if (!VersionResource.VERSION_INFO_KEYS.contains(key)) {
-        throw new UsageError("unknown --version-info key '" + key + "' ("
-                             + String.join(", ", VersionResource.VERSION_INFO_KEYS) + ")");
-      }
-      if (texts.containsKey(key)) throw new UsageError("--version-info " + key + " is given more than once");
-      texts.put(key, ByteText.characters(item.substring(equals + 1)));
-    }
-    return new ArrayList<>(texts.entrySet());
-  }
-
-  /**
-   * The target of the machine the packager runs on, by the os.name and
-   * os.arch of the runtime running it (on Windows, a 32-bit runtime makes
-   * windows-x86); empty when the machine is none of the targets.
-   */
-  static String machineTarget(String osName, String osArch) {
-    final boolean x64 = osArch.equals("amd64") || osArch.equals("x86_64");
-    if (osName.startsWith("Windows")) return x64 ? "windows-x64" : osArch.equals("x86") ? "windows-x86" : "";
-    return osName.equals("Linux") && x64 ? "linux-x86_64" : "";
   }
 
   /** The text of --help. */

@@ -42,7 +42,7 @@ final class PackageInput {
   static ByteBuffer mapFile(String path) {
     try (FileChannel file = FileChannel.open(ByteText.file(path).toPath(), StandardOpenOption.READ)) {
       // One buffer holds no more than 2^31 - 1 bytes.
-      if (file.size() > Integer.MAX_VALUE) throw new PackError(path + ": a file of 2 GiB or more cannot be packaged");
+      if (file.size() > Integer.MAX_VALUE) throw new PackError(path + ": the packager reads no file of 2 GiB or more");
       if (!MAPS_FILES) return ByteBuffer.wrap(Files.readAllBytes(ByteText.file(path).toPath()));
       return file.map(FileChannel.MapMode.READ_ONLY, 0, file.size());
     } catch (IOException | IllegalArgumentException | OutOfMemoryError e) {

@@ -40,11 +40,11 @@ final class PackageJars {
    * libraries share a file name, or when two Class-Path jars do without
    * the file name of a --lib jar, which takes its place.
    */
-  PackageJars(PackOptions options, Consumer<String> warn) {
+  PackageJars(PackRequest request, Consumer<String> warn) {
     this.warn = warn;
-    mainJar = PackageInput.openJar(options.mainJar);
+    mainJar = PackageInput.openJar(request.mainJar);
     seenFiles.add(canonicalPath(mainJar.path));
-    for (String path : options.libraries) {
+    for (String path : request.libraries) {
       final PackageInput library = PackageInput.openJar(path);
       for (PackageInput other : libraries) {
         if (other.fileName.equals(library.fileName)) {
@@ -55,7 +55,7 @@ final class PackageJars {
       libraries.add(library);
     }
     explicitLibraries = libraries.size();
-    if (!options.manifestClassPath) return;
+    if (!request.manifestClassPath) return;
 
     // As `java -cp APP.jar:LIB.jar...` reaches them.
     followClassPath(mainJar, parentFolder(canonicalPath(mainJar.path)));

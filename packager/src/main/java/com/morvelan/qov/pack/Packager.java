@@ -19,7 +19,7 @@ import java.util.function.Consumer;
  * application's jar, the Java support classes and the libraries, with the
  * launch configuration as the archive's comment.
  */
-final class Packager {
+public final class Packager {
   // Windows starts no executable of 4 GiB or more.
   private static final long WINDOWS_SIZE_LIMIT = 1L << 32;
 
@@ -79,8 +79,8 @@ final class Packager {
 
   // The main class as the configuration names it: given, or the Main-Class
   // of the main jar's manifest, which may also be written with '/'.
-  private static String mainClassOf(PackOptions options, PackageInput mainJar) {
-    if (!options.mainClass.isEmpty()) return options.mainClass;
+  private static String mainClassOf(PackRequest request, PackageInput mainJar) {
+    if (!request.mainClass.isEmpty()) return request.mainClass;
     final JarManifest manifest = JarManifest.read(mainJar.directory, mainJar.path);
     if (manifest.malformedLine != 0) {
       throw new UsageError("--main-class is required: the manifest of " + mainJar.path + " is malformed at line "
@@ -120,9 +120,9 @@ final class Packager {
 
   // The unpacklib values of the --unpack-lib jars, "DIGEST libs/NAME", in the
   // order given.
-  private static List<String> unpackedLibraries(PackOptions options, PackageJars jars) {
+  private static List<String> unpackedLibraries(PackRequest request, PackageJars jars) {
     final List<String> values = new ArrayList<>();
-    for (String name : options.unpackedLibraries) {
+    for (String name : request.unpackedLibraries) {
       PackageInput found = null;
       for (PackageInput library : jars.libraries()) {
         if (library.fileName.equals(name)) found = library;
@@ -135,66 +135,82 @@ final class Packager {
     return values;
   }
 
+  /** Carries out request: writes its output, or nothing at all when the result has an error. */
+  public static PackResult pack(PackRequest request) {
+    final List<PackMessage> warnings = new ArrayList<>();
+    PackMessage error = null;
+    try {
+      writePackage(request.checked(), warnings::add);
+    } catch (UsageError e) {
+      error = new PackMessage(PackMessage.Kind.BAD_REQUEST, e.getMessage());
+    } catch (RuntimeException e) {
+      error = new PackMessage(PackMessage.Kind.FAILED, e.getMessage());
+    }
+    return new PackResult(warnings, error);
+  }
+
   /**
-   * Writes options.output, or nothing at all: every failure throws PackError
-   * before the file appears. warn receives remarks that do not stop packaging.
+   * Writes request.output, or nothing at all: every failure throws PackError
+   * before the file appears. report receives the warnings.
    */
-  static void writePackage(PackOptions options, Consumer<String> warn) {
+  private static void writePackage(PackRequest request, Consumer<PackMessage> report) {
+    final Consumer<String> warn = text -> report.accept(new PackMessage(PackMessage.Kind.WARNING, text));
     final RuntimeImage runtime =
-        options.bundledRuntime.isEmpty() ? null : new RuntimeImage(options.bundledRuntime, options.target);
+        request.bundledRuntime.isEmpty() ? null : new RuntimeImage(request.bundledRuntime, request.target);
     final List<IconFile.IconImage> icon =
-        options.icon.isEmpty() ? Collections.<IconFile.IconImage>emptyList() : IconFile.readIconFile(options.icon);
-    final PackageInput splash = options.splash.isEmpty() ? null : PackageInput.openInput(options.splash);
+        request.icon.isEmpty() ? Collections.<IconFile.IconImage>emptyList() : IconFile.readIconFile(request.icon);
+    final PackageInput splash = request.splash.isEmpty() ? null : PackageInput.openInput(request.splash);
     final String splashEntry = splash != null ? splashEntryName(splash) : "";
 
-    PackageInput launcher = options.launcher.isEmpty() ? bundledLauncher(options.target, options.windowed) : null;
+    PackageInput launcher = request.launcher.isEmpty() ? bundledLauncher(request.target, request.windowed) : null;
     if (launcher == null) {
-      String launcherPath = options.launcher;
+      String launcherPath = request.launcher;
       if (launcherPath.isEmpty()) {
-        final List<String> candidates = defaultLaunchers(options.target, options.windowed);
+        final List<String> candidates = defaultLaunchers(request.target, request.windowed);
         for (String candidate : candidates) {
           if (launcherPath.isEmpty() && Files.exists(ByteText.file(candidate).toPath())) launcherPath = candidate;
         }
         if (launcherPath.isEmpty()) {
-          throw new PackError("no launcher for " + options.target + " at " + candidates.get(0) + " or "
+          throw new PackError("no launcher for " + request.target + " at " + candidates.get(0) + " or "
                               + candidates.get(1) + " (install or build it, or give --launcher)");
         }
       }
       launcher = PackageInput.openInput(launcherPath);
     }
     final String launcherPath = launcher.path;
-    final PackageJars jars = new PackageJars(options, warn);
+    final PackageJars jars = new PackageJars(request, warn);
     final PackageInput mainJar = jars.mainJar();
-    final PackOptions resolved = options.withMainClass(mainClassOf(options, mainJar));
+    final PackRequest resolved = request.withMainClass(mainClassOf(request, mainJar));
     // A flat package names the main jar's SplashScreen-Image in its
     // configuration, so the launcher reads no manifest at start.
-    final String splashKey = splash != null || !options.flat
+    final String splashKey = splash != null || !request.flat
         ? splashEntry : JarManifest.read(mainJar.directory, mainJar.path).value("SplashScreen-Image");
 
     // The launcher tries the bundled runtime first only when no order is configured.
-    if (runtime != null && !options.jreOrder.isEmpty() && options.jreOrder.indexOf('b') < 0) {
-      warn.accept("--jre-order " + options.jreOrder + " has no b: the bundled runtime is never used");
+    if (runtime != null && !request.jreOrder.isEmpty() && request.jreOrder.indexOf('b') < 0) {
+      warn.accept("--jre-order " + request.jreOrder + " has no b: the bundled runtime is never used");
     }
 
     // Overwriting an input would destroy it before it was read.
-    boolean overwritesInput = sameFile(launcher.path, options.output) || sameFile(mainJar.path, options.output)
-        || (splash != null && sameFile(splash.path, options.output))
-        || (!options.icon.isEmpty() && sameFile(options.icon, options.output));
-    for (PackageInput library : jars.libraries()) overwritesInput |= sameFile(library.path, options.output);
+    boolean overwritesInput = sameFile(launcher.path, request.output) || sameFile(mainJar.path, request.output)
+        || (splash != null && sameFile(splash.path, request.output))
+        || (!request.icon.isEmpty() && sameFile(request.icon, request.output));
+    for (PackageInput library : jars.libraries()) overwritesInput |= sameFile(library.path, request.output);
     if (runtime != null) {
       for (RuntimeImage.File file : runtime.files()) {
-        overwritesInput |= sameFile(ByteText.ofName(file.source.toString()), options.output);
+        overwritesInput |= sameFile(ByteText.ofName(file.source.toString()), request.output);
       }
     }
-    if (overwritesInput) throw new PackError("the output " + options.output + " is also an input");
+    if (overwritesInput) throw new PackError("the output " + request.output + " is also an input");
 
     // The main class may still come from the configured class path.
     final String mainClassEntry = resolved.mainClass.replace('.', '/') + ".class";
     boolean hasMainClass = holds(mainJar.directory, mainClassEntry);
     for (PackageInput library : jars.libraries()) hasMainClass |= holds(library.directory, mainClassEntry);
     if (!hasMainClass) {
-      warn.accept("neither " + mainJar.path + " nor a library holds " + mainClassEntry
-                  + "; the main class must come from the class path");
+      report.accept(new PackMessage(PackMessage.Kind.MAIN_CLASS_NOT_PACKAGED,
+                                    "neither " + mainJar.path + " nor a library holds " + mainClassEntry
+                                        + "; the main class must come from the class path"));
     }
 
     final List<SharedEntries.PackagedJar> packaged = new ArrayList<>();
@@ -203,16 +219,16 @@ final class Packager {
       packaged.add(new SharedEntries.PackagedJar("libs/" + library.fileName, library.directory));
     }
     final SharedEntries.PackageLayout layout =
-        options.flat ? SharedEntries.PackageLayout.FLAT : SharedEntries.PackageLayout.NESTED_JARS;
+        request.flat ? SharedEntries.PackageLayout.FLAT : SharedEntries.PackageLayout.NESTED_JARS;
     final String configuration = ConfigurationText.configurationText(
-        resolved, splashKey, runtime != null ? runtime.digest() : "", unpackedLibraries(options, jars),
-        !options.flat && !SharedEntries.inNameOrder(packaged));
+        resolved, splashKey, runtime != null ? runtime.digest() : "", unpackedLibraries(request, jars),
+        !request.flat && !SharedEntries.inNameOrder(packaged));
     // What a flat package cannot keep as the jars had it is summed up at the
     // end, where the many lines of packaging do not hide it.
     final List<String> differing = new ArrayList<>();
     final List<String> flatSummary = new ArrayList<>();
-    SharedEntries.warnAboutSharedEntries(packaged, layout, options.flat ? differing::add : warn);
-    if (options.flatStrict && !differing.isEmpty()) {
+    SharedEntries.warnAboutSharedEntries(packaged, layout, request.flat ? differing::add : warn);
+    if (request.flatStrict && !differing.isEmpty()) {
       differing.forEach(warn);
       throw new PackError("--flat-strict: jars hold names of different content that one entry would serve (the "
                           + (differing.size() == 1 ? "warning" : differing.size() + " warnings") + " above)");
@@ -223,19 +239,19 @@ final class Packager {
     // written behind it and would hide the archive: it goes, and the package
     // is signed instead.
     byte[] image = launcher.bytes();
-    if (options.target.startsWith("windows")) {
+    if (request.target.startsWith("windows")) {
       final PeImage pe = new PeImage(image, launcherPath);
       if (pe.removeSignature()) {
         warn.accept(launcherPath + " is signed; its signature is removed: sign the package after packaging");
         image = pe.bytes();
       }
       final String level =
-          options.executionLevel.isEmpty() ? ApplicationManifest.EXECUTION_LEVELS.get(0) : options.executionLevel;
-      final String manifest = ApplicationManifest.applicationManifest(level, options.windowed, options.utf8CodePage);
-      image = ResourceWriter.addResources(image, launcherPath, icon, options.versionTexts(), manifest);
+          request.executionLevel.isEmpty() ? ApplicationManifest.EXECUTION_LEVELS.get(0) : request.executionLevel;
+      final String manifest = ApplicationManifest.applicationManifest(level, request.windowed, request.utf8CodePage);
+      image = ResourceWriter.addResources(image, launcherPath, icon, request.versionTexts(), manifest);
     }
 
-    try (OutputFile out = new OutputFile(options.output)) {
+    try (OutputFile out = new OutputFile(request.output)) {
       out.write(image);
       final ZipWriter zip = new ZipWriter(out);
       // Images are compressed already.
@@ -248,7 +264,7 @@ final class Packager {
       } else {
         // Jars are compressed already: deflating them again saves little and
         // costs a whole inflate at every start.
-        final int jarMethod = options.deflateJars ? ZipFormat.METHOD_DEFLATED : ZipFormat.METHOD_STORED;
+        final int jarMethod = request.deflateJars ? ZipFormat.METHOD_DEFLATED : ZipFormat.METHOD_STORED;
         zip.add(packaged.get(0).entryName, mainJar.contents, jarMethod);
         for (SupportClasses.SupportClass c : SupportClasses.supportClasses()) {
           zip.add(c.entryName, c.data, ZipFormat.METHOD_DEFLATED);
@@ -263,7 +279,7 @@ final class Packager {
       }
       if (runtime != null) runtime.write(zip);
       zip.finish(configuration);
-      if (options.target.startsWith("windows") && out.size() >= WINDOWS_SIZE_LIMIT) {
+      if (request.target.startsWith("windows") && out.size() >= WINDOWS_SIZE_LIMIT) {
         throw new PackError("a Windows executable must be smaller than 4 GiB; this package would have " + out.size()
                             + " bytes");
       }

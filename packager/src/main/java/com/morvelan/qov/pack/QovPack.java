@@ -24,11 +24,8 @@ public final class QovPack {
     System.exit(status);
   }
 
-  /**
-   * Runs the command on args; the exit status: 0 done, 1 failed, 2 a bad command line. Public for the
-   * Maven plugin, which runs the packager in Maven's own process.
-   */
-  public static int run(String[] args, PrintStream out, PrintStream err) {
+  // Runs the command on args; the exit status: 0 done, 1 failed, 2 a bad command line.
+  private static int run(String[] args, PrintStream out, PrintStream err) {
     final String[] texts = new String[args.length];
     for (int i = 0; i < args.length; ++i) texts[i] = ByteText.ofName(args[i]);
     try {
@@ -45,17 +42,24 @@ public final class QovPack {
           PackageListing.listPackage(options.listPath, out);
           break;
         case PACK:
-          Packager.writePackage(options, text -> err.print("qov-pack: warning: " + text + "\n"));
+          final PackResult result = Packager.pack(options.request);
+          for (PackMessage warning : result.warnings()) err.print("qov-pack: warning: " + warning.byteText + "\n");
+          final PackMessage error = result.error();
+          if (error != null) return failed(err, error.kind() == PackMessage.Kind.BAD_REQUEST, error.byteText);
           break;
       }
       out.flush();
       return out.checkError() ? 1 : 0;
     } catch (UsageError error) {
-      err.print("qov-pack: " + error.getMessage() + "\n");
-      return 2;
+      return failed(err, true, error.getMessage());
     } catch (RuntimeException error) {
-      err.print("qov-pack: error: " + error.getMessage() + "\n");
-      return 1;
+      return failed(err, false, error.getMessage());
     }
+  }
+
+  // Says why nothing was done; the exit status for it.
+  private static int failed(PrintStream err, boolean badCommandLine, String text) {
+    err.print("qov-pack: " + (badCommandLine ? "" : "error: ") + text + "\n");
+    return badCommandLine ? 2 : 1;
   }
 }

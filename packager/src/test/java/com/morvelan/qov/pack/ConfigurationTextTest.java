@@ -12,19 +12,10 @@ class ConfigurationTextTest {
   @Test
   void writesEveryKeyTheLauncherReadsInItsOrder() throws IOException {
     final List<String> listed = ListFile.names("config/setting_keys.txt");
-    final PackOptions options = new PackOptions();
-    options.target = "linux-x86_64";
-    options.mainClass = "app.Main";
-    options.minJre = "1.8";
-    options.minJava = "11";
-    options.jvmOptions.add("-Xmx1g");
-    options.properties.add("a=b");
-    options.classPaths.add("lib/extra.jar");
-    options.jvmDll = "rt/lib/server/libjvm.so";
-    options.jreOrder = "bc";
-    options.flat = true;
-    options.classDataCache = true;
-    final String text = ConfigurationText.configurationText(options, "splash.png", "0123abcd",
+    final PackRequest request = new PackRequest().target("linux-x86_64").mainClass("app.Main").minJre("1.8")
+        .minJava("11").jvmOption("-Xmx1g").property("a", "b").classPath("lib/extra.jar")
+        .jvmDll("rt/lib/server/libjvm.so").jreOrder("bc").flat(true).classDataCache(true);
+    final String text = ConfigurationText.configurationText(request, "splash.png", "0123abcd",
                                                                Arrays.asList("4567cdef libs/util.jar"), true);
     final List<String> written = new ArrayList<>();
     for (String line : text.split("\r\n")) written.add(line.substring(0, line.indexOf(' ')));

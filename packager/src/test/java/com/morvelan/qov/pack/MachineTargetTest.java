@@ -18,6 +18,6 @@ class MachineTargetTest {
       "Mac OS X, x86_64, ''",
   })
   void eachMachineGetsItsTargetOrNone(String osName, String osArch, String target) {
-    assertEquals(target, PackOptions.machineTarget(osName, osArch));
+    assertEquals(target, PackRequest.machineTarget(osName, osArch));
   }
 }

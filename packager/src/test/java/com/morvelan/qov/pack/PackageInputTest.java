@@ -18,7 +18,7 @@ class PackageInputTest {
     try (RandomAccessFile file = new RandomAccessFile(path, "rw")) {
       file.setLength(1L << 31);  // sparse where the file system can: nothing is written
     }
-    assertEquals(path + ": a file of 2 GiB or more cannot be packaged",
+    assertEquals(path + ": the packager reads no file of 2 GiB or more",
                  assertThrows(PackError.class, () -> PackageInput.openJar(path)).getMessage());
   }
 }
