@@ -6,7 +6,7 @@ multi-release jars, directories, the system class loader) and how main ends
 case runs both ways in a folder of its own; standard output and exit status
 must be the same, in a package of nested jars, in one that unpacks two of
 them into the cache (qov-pack --unpack-lib) and in a flat one but where the
-flat layout differs by design (README, "The flat layout"). An unpacked jar
+flat layout differs by design (docs/packaging.md, "The flat layout"). An unpacked jar
 is found whole in the cache at a later start, unpacked again when damaged,
 and served from the executable when the cache cannot take it. Both run on the runtime QOV_TEST_JAVA_HOME names (see
 launcher_fixtures.Runtime), else on the JDK of JAVAC.

@@ -49,7 +49,7 @@ KNOWN_DIFFERENCES = {
 }
 
 
-# The cases whose flat package differs by design (README, "The flat layout"), each with why; the table fails
+# The cases whose flat package differs by design (docs/packaging.md, "The flat layout"), each with why; the table fails
 # when one of them starts to match.
 KNOWN_FLAT_DIFFERENCES = {
     'hibernate': "the persistence unit's root is the whole executable: the scan also finds hibernate-core's entities",
