@@ -167,81 +167,22 @@ TEST(ZipReader, StoredEntriesCanBeUsedWhereTheyLie) {
 }
 
 // Archives that cannot be opened at all.
+// Damaged end records, directories and ZIP64 fields: tests/data/zip_damage.txt,
+// which both readers are held to (zip_damage_test.cpp). Here what the table
+// cannot say: a directory with bytes missing, and files that do not open.
 TEST(ZipReader, RefusesWhatIsNoUsableArchive) {
   const std::string good = sampleArchive();
-  const size_t end = good.size() - 22;                     // the end record
-  const size_t lastRecord = end - 46 - samples()[0].name.size();  // listed backwards
-  auto patched = [&](size_t at, std::string bytes) {
-    std::string s = good;
-    s.replace(at, bytes.size(), bytes);
-    return s;
-  };
-  ZipBuilder one;
-  one.add("a", "x");
-  const std::string single = one.build();
-  const size_t singleEnd = single.size() - 22;
-  const std::string wide = sampleArchive({}, {}, true);
-  const size_t wideEnd = wide.size() - 22;
-  const size_t wideLocator = wideEnd - 20;
-  const size_t wideRecord = wideLocator - 56;
-  const size_t wideLastExtra = wideRecord - 28;  // the first sample's, listed last
-  auto widePatched = [&](size_t at, std::string bytes) {
-    std::string s = wide;
-    s.replace(at, bytes.size(), bytes);
-    return s;
-  };
-  auto u64 = [](uint64_t v) {
-    std::string s;
-    for (int i = 0; i < 8; ++i) s.push_back(char(v >> (8 * i)));
-    return s;
-  };
-  const std::string huge = u64(uint64_t(1) << 40);
-  struct Case {
-    const char* what;
-    std::string file;
-    const char* message;  // part of the failure's text
-  };
-  const Case cases[] = {
-      {"empty", "", "no end record"},
-      {"shorter than an end record", std::string("PK\x05\x06", 4), "no end record"},
-      {"no end record", std::string(1000, 'x'), "no end record"},
-      {"end record beyond reach", good + std::string(65536, 'c'), "no end record"},
-      {"directory cut short", good.substr(0, end - 10) + good.substr(end), "central directory"},
-      {"directory larger than the file", patched(end + 12, "\xFF\xFF\xFF\x00"s), "central directory"},
-      {"offset past the end", patched(end + 16, "\x00\x00\x10\x00"s), "central directory"},
-      {"more entries claimed than listed", patched(end + 8, "\x07\x00\x07\x00"s), "central directory"},
-      {"damaged directory record", patched(lastRecord, "XXXX"), "central directory"},
-      {"name running past the directory", patched(lastRecord + 28, "\xFF\x00"s), "central directory"},
-      {"count marker with no ZIP64 record", patched(end + 8, "\xFF\xFF\xFF\xFF"), "central directory"},
-      {"size marker with no ZIP64 extra field", std::string(single).replace(singleEnd - 47 + 24, 4, "\xFF\xFF\xFF\xFF"),
-       "ZIP64 extra field"},
-      {"split over disks", patched(end + 4, "\x01\x00"s), "disks"},
-      {"ZIP64 locator on another disk", widePatched(wideLocator + 4, "\x01"), "disks"},
-      {"ZIP64 locator counting two disks", widePatched(wideLocator + 16, "\x02"), "disks"},
-      {"ZIP64 record on another disk", widePatched(wideRecord + 20, "\x01"), "disks"},
-      {"ZIP64 locator pointing nowhere", widePatched(wideLocator + 8, huge), "central directory"},
-      {"ZIP64 locator pointing at itself", widePatched(wideLocator + 8, u64(wideLocator)), "central directory"},
-      {"ZIP64 locator pointing at a local header", widePatched(wideLocator + 8, u64(0)), "central directory"},
-      {"ZIP64 count beyond the directory", widePatched(wideRecord + 24, huge).replace(wideRecord + 32, 8, huge),
-       "central directory"},
-      {"ZIP64 directory larger than the file", widePatched(wideRecord + 40, huge), "central directory"},
-      {"ZIP64 offset past the end", widePatched(wideRecord + 48, huge), "central directory"},
-      {"ZIP64 extra block too short", widePatched(wideLastExtra + 2, "\x10"), "ZIP64 extra field"},
-      {"ZIP64 extra block past its field", widePatched(wideLastExtra + 2, "\x20"), "ZIP64 extra field"},
-      {"ZIP64 extra block of another kind", widePatched(wideLastExtra, "\x07"), "ZIP64 extra field"},
-  };
-  for (const Case& c : cases) {
-    CZipReader reader;
-    try {
-      reader.openMemory(bytesOf(c.file), c.file.size());
-      ADD_FAILURE() << c.what << ": opened";
-    } catch (const CZipError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
-    }
-    EXPECT_FALSE(reader.isOpen()) << c.what;
-    EXPECT_EQ(reader.entryCount(), 0) << c.what;
-  }
+  const size_t end = good.size() - 22;  // the end record
+  const std::string cut = good.substr(0, end - 10) + good.substr(end);
   CZipReader reader;
+  try {
+    reader.openMemory(bytesOf(cut), cut.size());
+    ADD_FAILURE() << "a directory cut short opened";
+  } catch (const CZipError& e) {
+    EXPECT_NE(std::string(e.what()).find("central directory"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(reader.isOpen());
+  EXPECT_EQ(reader.entryCount(), 0);
   test::ScratchDirectory dir;
   EXPECT_THROW(reader.open(dir.file("missing.exe").c_str()), CZipError);
   EXPECT_THROW(reader.open(dir.path().string().c_str()), CZipError);

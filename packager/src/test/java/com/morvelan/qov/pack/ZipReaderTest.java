@@ -2,7 +2,7 @@ package com.morvelan.qov.pack;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
-import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
@@ -12,28 +12,24 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.Arrays;
 import java.util.List;
-import java.util.function.Consumer;
 import java.util.stream.Stream;
 import java.util.zip.ZipEntry;
 import java.util.zip.ZipOutputStream;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
-import org.junit.jupiter.params.provider.Arguments;
-import org.junit.jupiter.params.provider.MethodSource;
 import org.junit.jupiter.params.provider.ValueSource;
 
 class ZipReaderTest {
   private static final byte[] PREFIX = "launcher image".getBytes(StandardCharsets.US_ASCII);
   private static final byte[] TEXT = "hello hello hello hello hello\n".getBytes(StandardCharsets.US_ASCII);
-  // Where the records at the end of zip64() start, counted back from the end.
+  // Where the records at the end of a ZIP64 archive start, counted back from the end.
   private static final int END = ZipFormat.END_RECORD_SIZE;
   private static final int LOCATOR = END + ZipFormat.ZIP64_LOCATOR_SIZE;
   private static final int WIDE = LOCATOR + ZipFormat.ZIP64_END_RECORD_SIZE;
-  private static final String DOES_NOT_FIT =
-      "not a ZIP archive: the central directory does not fit before the end record";
-  private static final String SPLIT = "archives split over several disks are not supported";
-  private static final String DAMAGED = "damaged central directory";
+
+  // The source tree, which holds the tables both readers are held to.
+  private static final Path TREE = Paths.get(System.getProperty("user.dir")).getParent();
 
   @TempDir Path folder;
 
@@ -58,56 +54,6 @@ class ZipReaderTest {
     assertArrayEquals(ByteText.bytes("e" + (count - 1)), reader.readEntry(count - 1));
   }
 
-  static Stream<Arguments> endRecords() {
-    return Stream.of(
-        Arguments.of("as written", (Consumer<byte[]>) b -> { }, null),
-        Arguments.of("a locator naming position 0", u64(LOCATOR, 8, 0), DOES_NOT_FIT),
-        Arguments.of("a locator naming a position from 2^63 on", u64(LOCATOR, 8, -1), DOES_NOT_FIT),
-        Arguments.of("a locator naming a record that overlaps it", (Consumer<byte[]>) b -> {
-          LittleEndian.writeU32(b, b.length - WIDE + 8, ZipFormat.ZIP64_END_RECORD_SIGNATURE);
-          LittleEndian.writeU64(b, b.length - LOCATOR + 8, b.length - WIDE + 8);
-        }, DOES_NOT_FIT),
-        Arguments.of("a locator on another disk", u32(LOCATOR, 4, 1), SPLIT),
-        Arguments.of("a locator counting two disks", u32(LOCATOR, 16, 2), SPLIT),
-        Arguments.of("a ZIP64 record on another disk", u32(WIDE, 16, 1), SPLIT),
-        Arguments.of("a ZIP64 directory on another disk", u32(WIDE, 20, 1), SPLIT),
-        Arguments.of("ZIP64 counts that disagree", u64(WIDE, 24, 2), SPLIT),
-        Arguments.of("a ZIP64 count past the directory", counts(2), DAMAGED),
-        Arguments.of("a ZIP64 count past 32 bits", counts(1L << 32), DAMAGED),
-        Arguments.of("a ZIP64 count from 2^63 on", counts(-1), DAMAGED),
-        Arguments.of("a ZIP64 directory size from 2^63 on", u64(WIDE, 40, Long.MIN_VALUE), DOES_NOT_FIT),
-        Arguments.of("a ZIP64 directory offset from 2^63 on", u64(WIDE, 48, -1), DOES_NOT_FIT),
-        Arguments.of("a ZIP64 directory offset past its end", u64(WIDE, 48, 1L << 32), DOES_NOT_FIT),
-        // A classic field without its marker that disagrees sets the ZIP64
-        // record aside: the classic values (a directory that reaches the end
-        // record) hold here, the ZIP64 count would not.
-        Arguments.of("a ZIP64 record that disagrees with the end record", counts(2).andThen(b -> {
-          LittleEndian.writeU16(b, b.length - END + 8, 1);
-          LittleEndian.writeU16(b, b.length - END + 10, 1);
-          LittleEndian.writeU32(b, b.length - END + 12, LittleEndian.readU64(b, b.length - WIDE + 40) + WIDE - END);
-          LittleEndian.writeU32(b, b.length - END + 16, LittleEndian.readU64(b, b.length - WIDE + 48));
-        }), null),
-        Arguments.of("marker values without a locator", u32(LOCATOR, 0, 0), DOES_NOT_FIT));
-  }
-
-  @ParameterizedTest(name = "{0}")
-  @MethodSource("endRecords")
-  void zip64EndRecordsAreTakenAsTheLauncherTakesThem(String what, Consumer<byte[]> damage, String error)
-      throws IOException {
-    final byte[] bytes = zip64(plain());
-    damage.accept(bytes);
-    assertReadsOrFails(bytes, error);
-  }
-
-  // The count marker alone, with no ZIP64 records, is a count of 65535.
-  @Test
-  void aMarkerCountWithoutZip64RecordsIsACount() throws IOException {
-    final byte[] bytes = plain();
-    LittleEndian.writeU16(bytes, bytes.length - END + 8, ZipFormat.MARKER_16);
-    LittleEndian.writeU16(bytes, bytes.length - END + 10, ZipFormat.MARKER_16);
-    assertReadsOrFails(bytes, DAMAGED);
-  }
-
   // The fields that hold their marker (U uncompressed size, C compressed
   // size, O local header offset) come from the ZIP64 block in that order;
   // other blocks before it are passed over, and a longer block (with a disk
@@ -122,33 +68,9 @@ class ZipReaderTest {
       values[i] = LittleEndian.readU32(plain, central + field(marked.charAt(i)));
     }
     final byte[] exact = block(ZipFormat.ZIP64_EXTRA_ID, 8 * marked.length(), Arrays.copyOf(values, marked.length()));
-    assertReadsOrFails(widened(plain, marked, exact), null);
+    assertReadsWhole(widened(plain, marked, exact));
     final byte[] longer = block(ZipFormat.ZIP64_EXTRA_ID, 8 * values.length, values);
-    assertReadsOrFails(widened(plain, marked, concat(block(0x5455, 8, 0), longer)), null);
-  }
-
-  static Stream<Arguments> damagedZip64Blocks() {
-    final String extra = "entry \"a.txt\" has a damaged ZIP64 extra field";
-    return Stream.of(
-        Arguments.of("no extra field", "O", new byte[0], extra),
-        Arguments.of("other blocks only", "O", block(0x5455, 8, 0), extra),
-        Arguments.of("a block without the value", "O", block(ZipFormat.ZIP64_EXTRA_ID, 0), extra),
-        Arguments.of("a block short of one value", "UO", block(ZipFormat.ZIP64_EXTRA_ID, 8, 0), extra),
-        Arguments.of("a block running past the field", "O", block(ZipFormat.ZIP64_EXTRA_ID, 16, 0), extra),
-        Arguments.of("an offset past the directory", "O", block(ZipFormat.ZIP64_EXTRA_ID, 8, 1L << 32),
-                     "entry \"a.txt\" has no local header inside the archive"),
-        Arguments.of("an offset from 2^63 on", "O", block(ZipFormat.ZIP64_EXTRA_ID, 8, Long.MIN_VALUE),
-                     "entry \"a.txt\" has no local header inside the archive"),
-        Arguments.of("an uncompressed size of 4 GiB", "U", block(ZipFormat.ZIP64_EXTRA_ID, 8, 1L << 32),
-                     "entry \"a.txt\" is 4 GiB or larger, more than the launcher reads"),
-        Arguments.of("a compressed size from 2^63 on", "C", block(ZipFormat.ZIP64_EXTRA_ID, 8, -1),
-                     "entry \"a.txt\" is 4 GiB or larger, more than the launcher reads"));
-  }
-
-  @ParameterizedTest(name = "{0}")
-  @MethodSource("damagedZip64Blocks")
-  void damagedZip64BlocksAreRefused(String what, String marked, byte[] extra, String error) throws IOException {
-    assertReadsOrFails(widened(plain(), marked, extra), error);
+    assertReadsWhole(widened(plain, marked, concat(block(0x5455, 8, 0), longer)));
   }
 
   // PREFIX, then one deflated entry "a.txt" holding TEXT, as the packager writes it.
@@ -162,31 +84,6 @@ class ZipReaderTest {
       out.commit();
     }
     return Files.readAllBytes(path);
-  }
-
-  // The archive with markers in its end record's count, size and offset, and
-  // their values in a ZIP64 end record and locator in front of it.
-  private static byte[] zip64(byte[] plain) {
-    final int end = plain.length - END;
-    final byte[] bytes = Arrays.copyOf(plain, plain.length + WIDE - END);
-    Arrays.fill(bytes, end, bytes.length, (byte) 0);
-    LittleEndian.writeU32(bytes, end, ZipFormat.ZIP64_END_RECORD_SIGNATURE);
-    LittleEndian.writeU64(bytes, end + 4, ZipFormat.ZIP64_END_RECORD_SIZE - 12);
-    LittleEndian.writeU64(bytes, end + 24, LittleEndian.readU16(plain, end + 8));
-    LittleEndian.writeU64(bytes, end + 32, LittleEndian.readU16(plain, end + 10));
-    LittleEndian.writeU64(bytes, end + 40, LittleEndian.readU32(plain, end + 12));
-    LittleEndian.writeU64(bytes, end + 48, LittleEndian.readU32(plain, end + 16));
-    final int locator = bytes.length - LOCATOR;
-    LittleEndian.writeU32(bytes, locator, ZipFormat.ZIP64_LOCATOR_SIGNATURE);
-    LittleEndian.writeU64(bytes, locator + 8, end);
-    LittleEndian.writeU32(bytes, locator + 16, 1);
-    final int record = bytes.length - END;
-    System.arraycopy(plain, end, bytes, record, END);
-    LittleEndian.writeU16(bytes, record + 8, ZipFormat.MARKER_16);
-    LittleEndian.writeU16(bytes, record + 10, ZipFormat.MARKER_16);
-    LittleEndian.writeU32(bytes, record + 12, ZipFormat.MARKER_32);
-    LittleEndian.writeU32(bytes, record + 16, ZipFormat.MARKER_32);
-    return bytes;
   }
 
   // plain with the marker in the central record's fields named in marked,
@@ -225,27 +122,75 @@ class ZipReaderTest {
     return out.toByteArray();
   }
 
-  // Edits of the bytes at field of the record that starts that far from the end.
-  private static Consumer<byte[]> u32(int record, int field, long value) {
-    return b -> LittleEndian.writeU32(b, b.length - record + field, value);
+  // The one entry reads back whole.
+  private static void assertReadsWhole(byte[] bytes) {
+    final ZipReader reader = new ZipReader(bytes);
+    assertEquals(1, reader.entryCount());
+    assertArrayEquals(TEXT, reader.readEntry(0));
   }
 
-  private static Consumer<byte[]> u64(int record, int field, long value) {
-    return b -> LittleEndian.writeU64(b, b.length - record + field, value);
+  // The damaged archives of tests/data/zip_damage.txt, the table the launcher's
+  // reader is held to as well: each opens, or is refused with the words given.
+  @Test
+  void judgesTheSharedTableOfDamagedArchivesAsTheLauncherDoes() throws IOException {
+    final Path data = TREE.resolve("tests/data");
+    for (String line : Files.readAllLines(data.resolve("zip_damage.txt"), StandardCharsets.UTF_8)) {
+      if (line.isEmpty() || line.startsWith("#")) continue;
+      final String[] fields = line.split(" \\| ");
+      assertEquals(4, fields.length, line);
+      final byte[] base = fields[1].equals("none") ? new byte[0] : Files.readAllBytes(data.resolve("zip/" + fields[1]));
+      String verdict;
+      try {
+        final ZipReader reader = new ZipReader(damaged(base, fields[2]));
+        reader.readEntry(0);
+        verdict = reader.entryCount() == 1 ? "opens" : "opens with " + reader.entryCount() + " entries";
+      } catch (ZipReadError refused) {
+        verdict = refused.getMessage();
+      }
+      if (fields[3].equals("opens")) {
+        assertEquals("opens", verdict, fields[0]);
+      } else {
+        assertTrue(verdict.contains(fields[3]), fields[0] + ": " + verdict);
+      }
+    }
   }
 
-  private static Consumer<byte[]> counts(long count) {
-    return u64(WIDE, 24, count).andThen(u64(WIDE, 32, count));
+  // base with the table's edits made: ANCHOR+N=VALUE, VALUE hex bytes or @ANCHOR+N.
+  private static byte[] damaged(byte[] base, String edits) {
+    byte[] bytes = base.clone();
+    for (String edit : edits.equals("-") ? new String[0] : edits.split(" ")) {
+      final int equals = edit.indexOf('=');
+      final int at = positionIn(base, edit.substring(0, equals));
+      final String value = edit.substring(equals + 1);
+      final byte[] written = new byte[value.startsWith("@") ? 8 : value.length() / 2];
+      if (value.startsWith("@")) {
+        LittleEndian.writeU64(written, 0, positionIn(base, value.substring(1)));
+      } else {
+        for (int i = 0; i < written.length; ++i) written[i] = (byte) Integer.parseInt(value.substring(2 * i, 2 * i + 2), 16);
+      }
+      if (bytes.length < at + written.length) bytes = Arrays.copyOf(bytes, at + written.length);
+      System.arraycopy(written, 0, bytes, at, written.length);
+    }
+    return bytes;
   }
 
-  // Without an error: the one entry reads back whole.
-  private static void assertReadsOrFails(byte[] bytes, String error) {
-    if (error == null) {
-      final ZipReader reader = new ZipReader(bytes);
-      assertEquals(1, reader.entryCount());
-      assertArrayEquals(TEXT, reader.readEntry(0));
-    } else {
-      assertEquals(error, assertThrows(ZipReadError.class, () -> new ZipReader(bytes).readEntry(0)).getMessage());
+  // The position that "ANCHOR" or "ANCHOR+N" names in base.
+  private static int positionIn(byte[] base, String text) {
+    final int plus = text.indexOf('+');
+    final String anchor = plus < 0 ? text : text.substring(0, plus);
+    final int offset = plus < 0 ? 0 : Integer.parseInt(text.substring(plus + 1));
+    int central = 0;
+    while (central + 4 <= base.length && LittleEndian.readU32(base, central) != ZipFormat.CENTRAL_HEADER_SIGNATURE) {
+      ++central;
+    }
+    switch (anchor) {
+      case "start": return offset;
+      case "end": return base.length - END + offset;
+      case "locator": return base.length - LOCATOR + offset;
+      case "wide": return base.length - WIDE + offset;
+      case "central": return central + offset;
+      case "extra": return central + ZipFormat.CENTRAL_HEADER_SIZE + LittleEndian.readU16(base, central + 28) + offset;
+      default: throw new AssertionError("unknown anchor " + anchor);
     }
   }
 
@@ -254,11 +199,10 @@ class ZipReaderTest {
   // open and refuse the same archives.
   @Test
   void judgesTheLaunchersFuzzCorpusAsTheLauncherDoes() throws IOException {
-    final Path tree = Paths.get(System.getProperty("user.dir")).getParent();
-    final List<String> lines = Files.readAllLines(tree.resolve("tests/data/zip_verdicts.txt"));
+    final List<String> lines = Files.readAllLines(TREE.resolve("tests/data/zip_verdicts.txt"));
     for (String line : lines) {
       final String[] parts = line.split(" ");
-      final byte[] archive = Files.readAllBytes(tree.resolve("tests/archive/fuzz_corpus").resolve(parts[0]));
+      final byte[] archive = Files.readAllBytes(TREE.resolve("tests/archive/fuzz_corpus").resolve(parts[0]));
       String verdict;
       try {
         new ZipReader(archive);
@@ -268,7 +212,7 @@ class ZipReaderTest {
       }
       assertEquals(parts[1], verdict, parts[0]);
     }
-    try (Stream<Path> corpus = Files.list(tree.resolve("tests/archive/fuzz_corpus"))) {
+    try (Stream<Path> corpus = Files.list(TREE.resolve("tests/archive/fuzz_corpus"))) {
       assertEquals(corpus.count(), lines.size(), "corpus files and recorded verdicts");
     }
   }
