@@ -31,7 +31,7 @@ inline bool succeeded(JNIEnv* env, const void* result) { return !env->ExceptionC
 // The system property name of the VM env belongs to, converted into out.
 // False when it cannot be asked for; out is left alone when the property is
 // not set.
-bool querySystemProperty(JNIEnv* env, const char* name, CTextBuffer& out);
+[[nodiscard]] bool querySystemProperty(JNIEnv* env, const char* name, CTextBuffer& out);
 
 // True when the pending exception is an instance of className; the exception
 // stays pending either way.
@@ -85,7 +85,7 @@ public:
 
   // The VM's system property name ("java.vm.version") into out; false when
   // it could not be asked. A property the VM does not have leaves out as it was.
-  bool querySystemProperty(const char* name, CTextBuffer& out);
+  [[nodiscard]] bool querySystemProperty(const char* name, CTextBuffer& out);
 
   // Which loader the main class is asked of: the support class loader (the
   // system class loader when the runtime made it one, else a new one), or
@@ -104,7 +104,7 @@ public:
   // Defines a class in the system class loader from its class file (its
   // name with '/' between the parts). False, the runtime's error printed,
   // when it cannot be defined.
-  bool defineSystemClass(const char* internalName, const uint8_t* bytes, int32_t length);
+  [[nodiscard]] bool defineSystemClass(const char* internalName, const uint8_t* bytes, int32_t length);
 
   // Ends the calling thread's part in the VM and destroys the VM, waiting
   // for the application's non-daemon threads; called on the thread that

@@ -12,13 +12,13 @@ namespace qov {
 // lies, and the comment that holds the embedded configuration. False when
 // it cannot be opened: the package is damaged, and one line on standard
 // error says so and why.
-bool openPackage(CArchiveManager& package, const std::string& executable);
+[[nodiscard]] bool openPackage(CArchiveManager& package, const std::string& executable);
 
 // Reads the opened package's entries, for the natives to serve classes
 // from; a flat package's entries are the runtime's own loader's to read, so
 // of it nothing more is read. False, said as openPackage says it, when they
 // cannot be read.
-bool readPackageEntries(CArchiveManager& package, const CLaunchSettings& settings);
+[[nodiscard]] bool readPackageEntries(CArchiveManager& package, const CLaunchSettings& settings);
 
 // The one line on standard error that says the package at path is damaged, and why.
 void reportDamagedPackage(const char* path, const char* why);

@@ -24,6 +24,6 @@ void addSupportClassOptions(CJvmHost& host, CArchiveManager& package, const std:
 
 // Defines the support classes in the system class loader from the package's
 // own archive. False (the runtime's error printed) when one cannot be had.
-bool defineSupportClasses(CJvmHost& host, CArchiveManager& package);
+[[nodiscard]] bool defineSupportClasses(CJvmHost& host, CArchiveManager& package);
 
 }  // namespace qov

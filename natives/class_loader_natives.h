@@ -27,6 +27,6 @@ void serveFrom(CArchiveManager& package, std::vector<JarFile> files);
 
 // Binds the support loader's natives to loaderClass. False, with the
 // runtime's error pending, when the class does not declare them as bound.
-bool bindLoaderNatives(JNIEnv* env, jclass loaderClass);
+[[nodiscard]] bool bindLoaderNatives(JNIEnv* env, jclass loaderClass);
 
 }  // namespace qov

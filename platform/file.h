@@ -19,7 +19,7 @@ public:
 
   // Opens an existing regular file for reading, without waiting on a pipe or
   // a device (neither opens); others may read and write it meanwhile.
-  bool open(const char* path);
+  [[nodiscard]] bool open(const char* path);
   bool isOpen() const { return m_handle != kClosed; }
   // The file's size in bytes, or -1 on failure.
   int64_t size() const;
@@ -30,7 +30,7 @@ public:
   // otherwise false, with why someone else could have in failure. Only
   // POSIX systems check: there a file writable by its group or by everyone,
   // or owned by anyone else, is open to others.
-  bool writersTrusted(const char* trustedPath, std::string& failure) const;
+  [[nodiscard]] bool writersTrusted(const char* trustedPath, std::string& failure) const;
   void close();
 
 private:
@@ -50,7 +50,7 @@ public:
   CFileMapping& operator=(const CFileMapping&) = delete;
   ~CFileMapping() { close(); }
 
-  bool open(const char* path);
+  [[nodiscard]] bool open(const char* path);
   bool isOpen() const { return m_file != kClosed; }
   // An empty file maps to a null data pointer and size 0.
   const uint8_t* data() const { return m_data; }

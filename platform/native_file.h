@@ -23,7 +23,7 @@ void closeFile(intptr_t file);
 // True when no user but the owner of trustedPath, the user running this
 // process and the administrator could have written the file; otherwise
 // false, with why another could have in failure.
-bool writersTrusted(intptr_t file, const char* trustedPath, std::string& failure);
+[[nodiscard]] bool writersTrusted(intptr_t file, const char* trustedPath, std::string& failure);
 
 // Maps the first size bytes (more than 0) of the file read-only; null on
 // failure. mapping receives what unmapView needs besides the view.

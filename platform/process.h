@@ -22,7 +22,7 @@ uint32_t processId();
 // session of its own (POSIX) or with no console (Windows), its standard
 // streams the null device, and nothing waits for it; false when it cannot
 // be started.
-bool startSelfInBackground(const char* variable, const std::string& value);
+[[nodiscard]] bool startSelfInBackground(const char* variable, const std::string& value);
 // The same, waited for: the copy shares this process's standard streams,
 // session and console (having none when this process has none). Its exit status; none when it cannot be started or
 // did not end by exiting.

@@ -10,6 +10,6 @@ namespace qov::platform {
 // the system's default for new threads), waits for it to end and stores
 // body's result in result. False, with body not run, when no such thread
 // could be made.
-bool runOnNewThread(size_t stackSize, int (*body)(void*), void* argument, int& result);
+[[nodiscard]] bool runOnNewThread(size_t stackSize, int (*body)(void*), void* argument, int& result);
 
 }  // namespace qov::platform

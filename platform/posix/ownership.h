@@ -12,6 +12,6 @@ namespace qov::platform::posix {
 // the user running this process or the owner of trustedPath (none when
 // null); otherwise false, with why someone else could have in failure.
 // Anything writable by its group or by everyone is open to others.
-bool writersTrusted(const struct stat& info, const char* trustedPath, std::string& failure);
+[[nodiscard]] bool writersTrusted(const struct stat& info, const char* trustedPath, std::string& failure);
 
 }  // namespace qov::platform::posix
