@@ -216,9 +216,10 @@ final class PackOptions {
       "                       user's cache and runs on them. Not with --jvmdll or\n" +
       "                       --runtime-dir; --jre-order names it with the letter b\n" +
       "  --jre-order LETTERS  the order of the runtime search methods (default csie)\n" +
-      "  --target TARGET      linux-x86_64, windows-x86 or windows-x64; by default\n" +
-      "                       the machine's own (on Windows, that of the runtime\n" +
-      "                       running this tool: 32 or 64 bits)\n" +
+      "  --target TARGET      linux-x86_64, linux-aarch64, windows-x86 or\n" +
+      "                       windows-x64; by default the machine's own (on\n" +
+      "                       Windows, that of the runtime running this tool: 32\n" +
+      "                       or 64 bits)\n" +
       "  --launcher FILE      the launcher image to put first; by default the one\n" +
       "                       for TARGET installed beside this tool, in\n" +
       "                       ../share/qov/launchers/TARGET/, or else the one built\n" +

@@ -14,7 +14,7 @@ import java.util.Map;
  */
 public final class PackRequest implements Cloneable {
   /** The targets a package can be made for. */
-  static final String[] PACK_TARGETS = {"linux-x86_64", "windows-x86", "windows-x64"};
+  static final String[] PACK_TARGETS = {"linux-x86_64", "linux-aarch64", "windows-x86", "windows-x64"};
 
   // Every text below is byte text (see ByteText), as the command line gives it.
   String mainJar = "";
@@ -122,7 +122,7 @@ public final class PackRequest implements Cloneable {
     return this;
   }
 
-  /** linux-x86_64, windows-x86 or windows-x64; by default the machine's own (--target). */
+  /** linux-x86_64, linux-aarch64, windows-x86 or windows-x64; by default the machine's own (--target). */
   public PackRequest target(String name) {
     target = text(name);
     return this;
@@ -238,7 +238,8 @@ public final class PackRequest implements Cloneable {
       }
     }
     if (!Arrays.asList(PACK_TARGETS).contains(request.target)) {
-      throw new UsageError("unknown target '" + request.target + "' (linux-x86_64, windows-x86 or windows-x64)");
+      throw new UsageError("unknown target '" + request.target
+                           + "' (linux-x86_64, linux-aarch64, windows-x86 or windows-x64)");
     }
     if (flat && deflateJars) {
       throw new UsageError("--deflate-jars deflates the packaged jars; a --flat package holds their entries instead");
@@ -324,6 +325,7 @@ public final class PackRequest implements Cloneable {
   static String machineTarget(String osName, String osArch) {
     final boolean x64 = osArch.equals("amd64") || osArch.equals("x86_64");
     if (osName.startsWith("Windows")) return x64 ? "windows-x64" : osArch.equals("x86") ? "windows-x86" : "";
-    return osName.equals("Linux") && x64 ? "linux-x86_64" : "";
+    if (!osName.equals("Linux")) return "";
+    return x64 ? "linux-x86_64" : osArch.equals("aarch64") ? "linux-aarch64" : "";
   }
 }

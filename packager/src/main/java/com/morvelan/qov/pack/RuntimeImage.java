@@ -27,6 +27,7 @@ final class RuntimeImage {
 
   private static final int ELF_X86 = 3;
   private static final int ELF_X86_64 = 62;
+  private static final int ELF_AARCH64 = 183;
   private static final int PE_I386 = 0x14C;
   private static final int PE_AMD64 = 0x8664;
 
@@ -48,6 +49,7 @@ final class RuntimeImage {
 
   private static final RuntimeLibraries[] RUNTIME_LIBRARIES = {
       new RuntimeLibraries("linux-x86_64", false, ELF_X86_64, "lib/server/libjvm.so"),
+      new RuntimeLibraries("linux-aarch64", false, ELF_AARCH64, "lib/server/libjvm.so"),
       new RuntimeLibraries("windows-x86", true, PE_I386, "bin/client/jvm.dll", "bin/server/jvm.dll"),
       new RuntimeLibraries("windows-x64", true, PE_AMD64, "bin/server/jvm.dll"),
   };
@@ -201,7 +203,7 @@ final class RuntimeImage {
 
   private static String machineName(boolean pe, int machine) {
     final Object[][] known = {
-        {false, ELF_X86, "i386"}, {false, ELF_X86_64, "x86-64"}, {false, 40, "ARM"}, {false, 183, "AArch64"},
+        {false, ELF_X86, "i386"}, {false, ELF_X86_64, "x86-64"}, {false, 40, "ARM"}, {false, ELF_AARCH64, "AArch64"},
         {true, PE_I386, "i386"}, {true, PE_AMD64, "x86-64"}, {true, 0x1C4, "ARM"}, {true, 0xAA64, "ARM64"}};
     for (Object[] k : known) {
       if (k[0].equals(pe) && k[1].equals(machine)) return (String) k[2];

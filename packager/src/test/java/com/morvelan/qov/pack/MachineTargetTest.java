@@ -12,7 +12,7 @@ class MachineTargetTest {
       "Linux, x86_64, linux-x86_64",
       "Windows 11, amd64, windows-x64",
       "Windows Server 2022, x86, windows-x86",
-      "Linux, aarch64, ''",
+      "Linux, aarch64, linux-aarch64",
       "Linux, i386, ''",
       "Windows 11, aarch64, ''",
       "Mac OS X, x86_64, ''",
