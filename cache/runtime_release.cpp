@@ -12,7 +12,7 @@ namespace {
 
 constexpr char kVersionKey[] = "JAVA_VERSION=";
 // Release files are a few kilobytes; the folders above the library's that
-// can be the home: server/, lib/ (or bin\), the home, and jre/lib/amd64/'s.
+// can be the home: server/, lib/ (or bin\), the home, and jre/lib/ARCH/'s.
 constexpr int64_t kMostRead = 64 * 1024;
 constexpr int kFoldersUp = 5;
 

@@ -15,7 +15,8 @@ int32_t featureReleaseOf(const std::string& releaseText);
 // The feature release of the runtime whose library is at libraryPath, from
 // the first release file in the folders above the library's, up to the
 // runtime's home (lib/server/libjvm.so, bin\server\jvm.dll,
-// jre/lib/amd64/server/libjvm.so); 0 when none is found or readable.
+// jre/lib/ARCH/server/libjvm.so, ARCH amd64 or aarch64); 0 when none is
+// found or readable.
 int32_t runtimeFeatureRelease(const std::string& libraryPath);
 
 }  // namespace qov

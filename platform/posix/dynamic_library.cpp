@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/file.h"
+#include "platform/posix/architecture.h"
 
 namespace qov::platform {
 namespace {
@@ -65,16 +66,11 @@ LibraryHandle loadGlobalLibrary(const char* path) { return openLibrary(path, RTL
 
 void* findSymbol(LibraryHandle library, const char* name) { return dlsym(library, name); }
 
-// The running executable's own header says what this process is.
+// A library must be built for the machine this launcher was compiled for.
 bool builtForAnotherArchitecture(const char* path, std::string& architecture) {
-  static const ElfIdentity self = [] {
-    ElfIdentity identity;
-    readElfIdentity("/proc/self/exe", identity);
-    return identity;
-  }();
   ElfIdentity library;
-  if (!path || self.elfClass == 0 || !readElfIdentity(path, library)) return false;
-  if (library.elfClass == self.elfClass && library.byteOrder == self.byteOrder && library.machine == self.machine) {
+  if (!path || !readElfIdentity(path, library)) return false;
+  if (library.elfClass == kElfClass && library.byteOrder == kElfByteOrder && library.machine == kElfMachine) {
     return false;
   }
   architecture = describe(library);

@@ -9,17 +9,19 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/posix/architecture.h"
+
 namespace qov::platform {
 
 const char kRuntimeLibraryName[] = "libjvm.so";
 const char kSplashScreenLibraryName[] = "libsplashscreen.so";
-const char* const kRuntimeHomeSubdirectories[] = {"", "lib/", "jre/lib/", "../jre/lib/", "jre/lib/amd64/", nullptr};
+const char* const kRuntimeHomeSubdirectories[] = {"", "lib/", "jre/lib/", "../jre/lib/", kJava8LibraryFolder, nullptr};
 
 namespace {
 
 // The library below a runtime's home: the current layout, then the layout
 // of runtimes that kept a jre/ directory.
-const char* const kLibraryBelowHome[] = {"lib/server/libjvm.so", "jre/lib/amd64/server/libjvm.so"};
+const char* const kLibraryBelowHome[] = {"lib/server/libjvm.so", kJava8Library};
 const char kDefaultJavaHome[] = "/usr/lib/jvm/default-java/";
 
 // The file the shell runs for program: the first executable regular file of

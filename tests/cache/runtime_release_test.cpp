@@ -35,6 +35,7 @@ TEST(RuntimeRelease, FoundAboveTheLibrary) {
       {"jdk/release", "jdk/lib/server/libjvm.so", 17},
       {"jdk/release", "jdk/bin/server/jvm.dll", 17},
       {"jdk/release", "jdk/jre/lib/amd64/server/libjvm.so", 17},
+      {"jdk/release", "jdk/jre/lib/aarch64/server/libjvm.so", 17},
       {"elsewhere/release", "jdk/lib/server/libjvm.so", 0},
   };
   for (const Case& c : cases) {

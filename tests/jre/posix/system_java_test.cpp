@@ -7,6 +7,7 @@
 
 #include "jre/jvm_library_search.h"
 #include "platform/java_runtime.h"
+#include "platform/posix/architecture.h"
 #include "tests/support/environment.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/text.h"
@@ -36,7 +37,11 @@ TEST(SystemJava, JavaOnPathLeadsThroughItsLinksToTheRuntime) {
   };
   const Case cases[] = {
       {"current layout", "lib/server/libjvm.so", true, false, "lib/server/libjvm.so"},
-      {"old layout", "jre/lib/amd64/server/libjvm.so", true, false, "jre/lib/amd64/server/libjvm.so"},
+      // Java 8's folder is named after the machine: another machine's is passed over.
+      {"old layout, x86-64", "jre/lib/amd64/server/libjvm.so", true, false,
+       platform::kElfMachine == 62 ? "jre/lib/amd64/server/libjvm.so" : nullptr},
+      {"old layout, AArch64", "jre/lib/aarch64/server/libjvm.so", true, false,
+       platform::kElfMachine == 183 ? "jre/lib/aarch64/server/libjvm.so" : nullptr},
       {"links resolved one after another", "lib/server/libjvm.so", true, true, "lib/server/libjvm.so"},
       {"a java that cannot run is passed over", "lib/server/libjvm.so", false, false, nullptr},
       {"a runtime without its library", nullptr, true, false, nullptr},
