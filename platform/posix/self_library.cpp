@@ -5,19 +5,35 @@
 //
 // glibc refuses to dlopen an executable, so the executable defines and
 // exports dlopen itself. A request naming the running executable (same
-// device and inode as /proc/self/exe) gets the handle of the main program;
-// every other request goes to the real dlopen.
+// device and inode as the file /proc/self/exe opens) gets the handle of the
+// main program; every other request goes to the real dlopen.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using DlopenFunction = void* (*)(const char*, int);
 
+// The running executable's file, opened rather than stat'ed by the link's
+// path: under a user-mode emulator (qemu-user) stat of /proc/self/exe
+// describes the emulator, while opening it gives the program's own file.
+struct stat runningExecutable() {
+  struct stat running = {};
+  const int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    if (fstat(fd, &running) != 0) running = {};
+    close(fd);
+  }
+  return running;
+}
+
 bool namesRunningExecutable(const char* path) {
-  struct stat requested, running;
-  return path && stat(path, &requested) == 0 && stat("/proc/self/exe", &running) == 0 &&
-         requested.st_dev == running.st_dev && requested.st_ino == running.st_ino;
+  static const struct stat running = runningExecutable();
+  struct stat requested;
+  return path && running.st_ino != 0 && stat(path, &requested) == 0 && requested.st_dev == running.st_dev &&
+         requested.st_ino == running.st_ino;
 }
 
 }  // namespace
