@@ -60,10 +60,12 @@ const char* quietOption(int32_t release) {
   return release >= kFirstAotCacheRelease ? "-Xlog:aot*=off,cds*=off" : "-Xlog:cds*=off";
 }
 
-// The classes this run records, for the process it starts when it ends.
+// The classes this run records, for the process it starts when it ends,
+// and the mark that process leaves when it cannot write the archive.
 struct Recording {
   std::string folder;
   std::string classList;
+  std::string failedMark;
 };
 Recording g_recording;
 
@@ -104,8 +106,12 @@ void startArchiveWriter() {
     trace(1, "class-data cache: the classes this run loaded are in %s%s; a process of its own writes the archive",
           r.folder.c_str(), r.classList.c_str());
   } else {
-    trace(1, "class-data cache: no process could be started to write the archive");
+    // As a failed dump: where this executable cannot be run again (under a
+    // user-mode emulator) every later run would record in vain.
     platform::removeCacheFile(r.folder, r.classList);
+    const bool marked = platform::writeNewFile(r.folder + r.failedMark, nullptr, 0, false);
+    trace(1, "class-data cache: no process could be started to write the archive; %s%s %s", r.folder.c_str(),
+          r.failedMark.c_str(), marked ? "says so to later runs" : "cannot be written, so a later run records again");
   }
 }
 
@@ -339,7 +345,7 @@ std::vector<std::string> classDataCacheOptions(const ClassDataLaunch& launch, co
   const int32_t removed =
       cleanCacheFolder(folder, [&](const std::string& name) { return roleIn(name, archive); }, kLimits);
   if (removed > 0) trace(1, "class-data cache: %d old or unfinished archives removed from %s", int(removed), folder.c_str());
-  g_recording = Recording{folder, archive.temporaryName(platform::processId())};
+  g_recording = Recording{folder, archive.temporaryName(platform::processId()), archive.failedName()};
   trace(1, "class-data cache: Java %d, no archive %s%s yet: this run records the classes it loads in %s", int(release),
         folder.c_str(), final.c_str(), g_recording.classList.c_str());
   static std::once_flag registered;

@@ -1,7 +1,8 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,9 +37,41 @@ uint32_t processId() { return uint32_t(getpid()); }
 
 namespace {
 
+// The child's side of spawnSelf, on the parent's memory until the exec: the
+// parent's signal handlers (the runtime's) must not run here, so they go
+// back to the defaults before the parent's signal mask returns. A failed
+// exec is written to report, which a successful one closes.
+[[noreturn]] void execChild(const char* program, char* const argv[], char* const environment[], bool detached,
+                            const sigset_t& mask, int report) {
+  for (int number = 1; number < NSIG; ++number) {
+    struct sigaction action;
+    if (sigaction(number, nullptr, &action) == 0 && action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN) {
+      action.sa_handler = SIG_DFL;
+      action.sa_flags = 0;
+      sigaction(number, &action, nullptr);
+    }
+  }
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  if (detached) {
+    setsid();
+    const int null = open("/dev/null", O_RDWR);
+    for (int stream = 0; stream <= 2; ++stream) dup2(null, stream);
+    if (null > 2) close(null);
+  }
+  execve(program, argv, environment);
+  const int error = errno;
+  while (write(report, &error, sizeof error) < 0 && errno == EINTR) {
+  }
+  _exit(127);
+}
+
 // Starts this executable with variable=value added to a copy of the
 // environment (other threads may be reading the environment itself); in a
-// session of its own on the null device when detached. 0 when it cannot.
+// session of its own on the null device when detached. 0 when it cannot,
+// also when the executable cannot be run. The child tells a failed exec on
+// a pipe, since posix_spawn tells it through memory that a user-mode
+// emulator (qemu-user, which forks for vfork) does not share: there the
+// program's own machine code cannot be run again, and the child exits 127.
 pid_t spawnSelf(const char* variable, const std::string& value, bool detached) {
   const std::string program = executablePath();
   if (program.empty()) return 0;
@@ -52,20 +85,26 @@ pid_t spawnSelf(const char* variable, const std::string& value, bool detached) {
   environment.push_back(nullptr);
   char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
 
-  posix_spawn_file_actions_t streams;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&streams);
-  posix_spawnattr_init(&attributes);
-  if (detached) {
-    posix_spawn_file_actions_addopen(&streams, 0, "/dev/null", O_RDWR, 0);
-    posix_spawn_file_actions_adddup2(&streams, 0, 1);
-    posix_spawn_file_actions_adddup2(&streams, 0, 2);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return 0;
+  sigset_t all, mask;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &mask);
+  const pid_t child = vfork();
+  if (child == 0) execChild(program.c_str(), argv, environment.data(), detached, mask, report[1]);
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  close(report[1]);
+  int error = 0;
+  ssize_t told = 0;
+  while ((told = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
   }
-  pid_t child = 0;
-  if (posix_spawn(&child, program.c_str(), &streams, &attributes, argv, environment.data()) != 0) child = 0;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&streams);
+  close(report[0]);
+  if (child < 0) return 0;
+  if (told != 0) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return 0;
+  }
   return child;
 }
 

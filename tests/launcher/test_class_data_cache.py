@@ -3,8 +3,9 @@
 (the JDK of javac, or QOV_TEST_JAVA_HOME): the first run records its
 classes and starts a process of its own that writes the archive into the
 user's cache; later runs map it; a changed package or another runtime gets
-its own; concurrent first runs leave one whole archive; a cache folder that
-others could write is refused; Java 8 and 11 run without it.
+its own; concurrent first runs leave one whole archive; a first run that
+cannot start that process leaves the mark of a failed dump; a cache folder
+that others could write is refused; Java 8 and 11 run without it.
 Usage: test_class_data_cache.py QOV_PACK LAUNCHER JAVAC"""
 import os
 import re
@@ -33,6 +34,8 @@ public class Main {
     System.out.println("ran " + new java.util.concurrent.ConcurrentSkipListSet<String>().size());
     if (args.length > 0 && args[0].equals("temp-jar")) {
       loadFromTemporaryJar();
+    } else if (args.length > 0 && args[0].equals("unrunnable")) {  // nothing can run the executable again
+      new java.io.File(System.getProperty("qov.app.path")).setExecutable(false, false);
     } else if (args.length > 0) {
       System.exit(Integer.parseInt(args[0]));
     }
@@ -125,6 +128,24 @@ class ClassDataCache(unittest.TestCase):
     def requireCachedRuntime(self):
         if runtime.version < 13:
             self.skipTest(f'Java {runtime.version} is older than the cache serves')
+
+    def test_a_writer_that_cannot_start_leaves_the_mark_of_a_failed_dump(self):
+        self.requireCachedRuntime()
+        package = self.package()
+        # The writer is the executable run again: this run takes away its right to run.
+        first = self.launch(package, 'unrunnable')
+        package.chmod(0o755)
+        self.assertRan(first)
+        self.assertIn(b'this run records the classes it loads', first.stderr)
+        self.assertRegex(first.stderr, rb'no process could be started to write the archive; .*\.failed says so to '
+                                       rb'later runs')
+        [mark] = self.archives()
+        self.assertTrue(mark.endswith('.failed'), mark)
+        later = self.launch(package)
+        self.assertRan(later)
+        self.assertIn(b'the runtime could not write archive', later.stderr)
+        self.assertNotIn(b'this run records', later.stderr)
+        self.assertEqual(self.archives(), [mark])
 
     def test_first_run_writes_and_later_runs_map_it(self):
         self.requireCachedRuntime()

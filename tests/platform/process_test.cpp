@@ -56,10 +56,19 @@ std::string firstLine(const std::string& path) {
   return line;
 }
 
+// Under a user-mode emulator without binfmt_misc (linux-aarch64's tests run
+// under qemu-aarch64-static, QOV_TEST_EMULATOR names it) the kernel cannot run
+// a copy of this program: a start must then be reported as failed, never as
+// a copy that runs.
+bool underEmulator() { return environmentVariable("QOV_TEST_EMULATOR").has_value(); }
+
 TEST(Process, StartsItselfInTheBackgroundWithOneVariableMore) {
   test::ScratchDirectory dir;
   const std::string mark = dir.file("mark");
-  ASSERT_TRUE(startSelfInBackground(kMarkVariable, mark));
+  if (!startSelfInBackground(kMarkVariable, mark)) {
+    EXPECT_TRUE(underEmulator()) << "a copy of this program must start natively";
+    return;
+  }
   EXPECT_FALSE(environmentVariable(kMarkVariable)) << "this process's own environment is left as it was";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!std::filesystem::exists(mark) && std::chrono::steady_clock::now() < deadline) {
@@ -75,7 +84,9 @@ TEST(Process, StartsItselfInTheBackgroundWithOneVariableMore) {
 TEST(Process, RunsItselfAndGivesItsExitStatus) {
   test::ScratchDirectory dir;
   const std::string mark = dir.file("mark");
-  EXPECT_EQ(runSelf(kMarkVariable, mark), std::optional<int>(kMarkStatus));
+  const std::optional<int> status = runSelf(kMarkVariable, mark);
+  if (!status && underEmulator()) return;
+  EXPECT_EQ(status, std::optional<int>(kMarkStatus));
   EXPECT_EQ(firstLine(mark), "started") << "in this process's session";
   EXPECT_FALSE(environmentVariable(kMarkVariable));
 }
