@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs what this machine lacks, builds every target and runs every test.
-# Usage: ./check.sh [PRESET...]   (default: linux-x86_64 windows-x86 windows-x64 linux-sanitize)
+# Usage: ./check.sh [PRESET...]   (default: linux-x86_64 windows-x86 windows-x64 linux-aarch64 linux-sanitize)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 ./install-dependencies.sh all
 
 presets=("$@")
-((${#presets[@]})) || presets=(linux-x86_64 windows-x86 windows-x64 linux-sanitize)
+((${#presets[@]})) || presets=(linux-x86_64 windows-x86 windows-x64 linux-aarch64 linux-sanitize)
 for preset in "${presets[@]}"; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null

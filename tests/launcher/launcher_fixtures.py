@@ -4,6 +4,7 @@ Python, and runs of a packaged executable with its output and exit status."""
 import io
 import os
 import re
+import shlex
 import struct
 import subprocess
 import sys
@@ -29,6 +30,12 @@ def _messages(language):
 # In English and in Chinese; message 6 takes four numbers with %.
 MESSAGES = _messages(1033)
 CHINESE_MESSAGES = _messages(2052)
+
+# The command that runs programs of the launcher's machine where this host
+# cannot run them itself (QOV_TEST_EMULATOR; linux-aarch64's tests: qemu's
+# user-mode emulator with the ARM64 root): packaged executables and the
+# runtime's java run under it.
+EMULATOR = shlex.split(os.environ.get('QOV_TEST_EMULATOR', ''))
 
 # Variables that would change what the launcher or the JVM does behind the
 # tests' back: class paths, runtime homes, options the JVM picks up itself,
@@ -144,17 +151,23 @@ def add_top_level_entries(package, entries):
     Path(package).write_bytes(data[:start] + zip_bytes({**kept, **entries}, comment))
 
 
+# The Linux target of a launcher, by the machine its ELF header names.
+LINUX_TARGETS = {62: 'linux-x86_64', 183: 'linux-aarch64'}
+
+
 def qov_pack(qov_pack_path, launcher, output, main_jar, main_class, *options):
+    machine, = struct.unpack_from('<H', Path(launcher).read_bytes()[:20], 18)
     result = subprocess.run([qov_pack_path, '--main-jar', main_jar, '--main-class', main_class, *map(str, options),
-                             '--target', 'linux-x86_64', '--launcher', launcher, '-o', output],
+                             '--target', LINUX_TARGETS[machine], '--launcher', launcher, '-o', output],
                             capture_output=True, text=True)
     if result.returncode != 0:
         raise AssertionError(f'qov-pack failed: {result.stderr}')
     return Path(output)
 
 
-def run(executable, *args, env=None, runner=(), timeout=120, cwd=None):
-    """Runs a packaged executable; stdout and stderr stay bytes."""
+def run(executable, *args, env=None, runner=None, timeout=120, cwd=None):
+    """Runs a packaged executable (under EMULATOR unless a runner is given); stdout and stderr stay bytes."""
+    runner = EMULATOR if runner is None else runner
     return subprocess.run([*runner, str(executable), *args], capture_output=True, env=env or environment(),
                           timeout=timeout, cwd=cwd)
 
@@ -168,8 +181,8 @@ def feature_version(java, runner=()):
     return int(found.group(1))
 
 
-# Where a runtime home keeps its library: Java 9 on, then Java 8.
-RUNTIME_LIBRARIES = ('lib/server/libjvm.so', 'jre/lib/amd64/server/libjvm.so')
+# Where a runtime home keeps its library: Java 9 on, then Java 8's on either machine.
+RUNTIME_LIBRARIES = ('lib/server/libjvm.so', 'jre/lib/amd64/server/libjvm.so', 'jre/lib/aarch64/server/libjvm.so')
 
 
 class Runtime:
@@ -178,14 +191,16 @@ class Runtime:
     QOV_TEST_JAVA_HOME names its home, else it is the JDK of javac;
     QOV_TEST_ROOT, when set, names the tree it is installed in (made by
     tests/runtime_matrix.sh, its home a path inside the tree), where both sides
-    run with chroot and see the shared folders at their own paths."""
+    run with chroot and see the shared folders at their own paths; else both
+    run under EMULATOR, if any."""
 
     def __init__(self, javac, shared=()):
         self.javac = javac
         jdk = Path(javac).resolve().parents[1]
         self.home = Path(os.environ.get('QOV_TEST_JAVA_HOME') or jdk)
         root = os.environ.get('QOV_TEST_ROOT')
-        self.runner = [str(Path(__file__).with_name('run_in_tree.sh')), root, *map(str, shared), '--'] if root else []
+        self.runner = ([str(Path(__file__).with_name('run_in_tree.sh')), root, *map(str, shared), '--'] if root
+                       else EMULATOR)
         self.version = feature_version(self.home / 'bin' / 'java', self.runner)
         on_host = Path(root) / self.home.relative_to('/') if root else self.home
         self.library = next((self.home / name for name in RUNTIME_LIBRARIES if (on_host / name).is_file()), None)

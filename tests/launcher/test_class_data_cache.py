@@ -17,10 +17,15 @@ import time
 import unittest
 from pathlib import Path
 
-from launcher_fixtures import Runtime, compile_java, environment, files_under, write_package
+from launcher_fixtures import EMULATOR, Runtime, compile_java, environment, files_under, write_package
 
 QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
 work = runtime = classes = None
+# Under a user-mode emulator without binfmt_misc (linux-aarch64's tests under
+# qemu-aarch64-static) the kernel cannot run the executable again, so no
+# process of its own can write the archive: the first run says so and leaves
+# the mark of a failed dump, and no archive is ever written.
+NO_WRITER = 'the kernel cannot run the emulated executable again: no archive is written' if EMULATOR else None
 
 MAIN = '''
 package app;
@@ -129,11 +134,17 @@ class ClassDataCache(unittest.TestCase):
         if runtime.version < 13:
             self.skipTest(f'Java {runtime.version} is older than the cache serves')
 
+    def requireWriter(self):
+        self.requireCachedRuntime()
+        if NO_WRITER:
+            self.skipTest(NO_WRITER)
+
     def test_a_writer_that_cannot_start_leaves_the_mark_of_a_failed_dump(self):
         self.requireCachedRuntime()
         package = self.package()
-        # The writer is the executable run again: this run takes away its right to run.
-        first = self.launch(package, 'unrunnable')
+        # The writer is the executable run again: this run takes away its right to run; under an emulator
+        # (NO_WRITER) no run can start it anyway.
+        first = self.launch(package, *([] if NO_WRITER else ['unrunnable']))
         package.chmod(0o755)
         self.assertRan(first)
         self.assertIn(b'this run records the classes it loads', first.stderr)
@@ -148,7 +159,7 @@ class ClassDataCache(unittest.TestCase):
         self.assertEqual(self.archives(), [mark])
 
     def test_first_run_writes_and_later_runs_map_it(self):
-        self.requireCachedRuntime()
+        self.requireWriter()
         # Both ways a run ends: main returns, main calls System.exit.
         for ending in ((), ('3',)):
             with self.subTest(ending=ending):
@@ -170,7 +181,7 @@ class ClassDataCache(unittest.TestCase):
                 self.assertRegex(second.stderr, rb'class-data cache: Java \d+, archive .* used')
 
     def test_classes_of_a_jar_the_run_deleted_are_left_out_of_the_archive(self):
-        self.requireCachedRuntime()
+        self.requireWriter()
         package = self.package()
         first = self.launch(package, 'temp-jar')
         self.assertRan(first)
@@ -182,7 +193,7 @@ class ClassDataCache(unittest.TestCase):
         self.assertRegex(second.stdout, FROM_ARCHIVE)
 
     def test_a_failed_dump_keeps_later_runs_from_recording_for_a_day(self):
-        self.requireCachedRuntime()
+        self.requireWriter()
         package = self.package()
         first = self.launch(package)
         [archive] = self.archives()
@@ -202,7 +213,7 @@ class ClassDataCache(unittest.TestCase):
         self.assertRan(first)
 
     def test_a_damaged_archive_is_removed_and_written_again(self):
-        self.requireCachedRuntime()
+        self.requireWriter()
 
         def flip(fraction):  # 4 KiB of flipped bits, as a disk or a copy can leave
             def damage(data):
@@ -242,7 +253,7 @@ class ClassDataCache(unittest.TestCase):
                 self.assertRegex(self.launch(package).stdout, FROM_ARCHIVE)
 
     def test_changed_package_replaces_its_archive_and_another_runtime_keeps_its_own(self):
-        self.requireCachedRuntime()
+        self.requireWriter()
         package = self.package()
         self.assertRan(self.launch(package))
         [before] = self.archives()
@@ -262,7 +273,7 @@ class ClassDataCache(unittest.TestCase):
         self.assertIn(after, self.archives())
 
     def test_concurrent_first_runs_leave_one_whole_archive(self):
-        self.requireCachedRuntime()
+        self.requireWriter()
         package = self.package()
         env = environment(XDG_CACHE_HOME=str(self.cache))
         runs = [subprocess.Popen([*runtime.runner, str(package)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,

@@ -5,6 +5,7 @@ finds, or with a runtime made by jlink beside the executable. What reaches
 the VM and main, the minimum versions, the message and exit status of every
 failure, the trace of a launch, and the wait for the application's threads.
 Usage: test_launch.py QOV_PACK LAUNCHER JAVAC"""
+import os
 import re
 import shutil
 import subprocess
@@ -14,8 +15,8 @@ import unittest
 import zipfile
 from pathlib import Path
 
-from launcher_fixtures import (APPS, CHINESE_MESSAGES, MESSAGES, LaunchAssertions, compile_java, environment,
-                               files_under, qov_pack, run, with_wrong_crc, write_jar, write_package,
+from launcher_fixtures import (APPS, CHINESE_MESSAGES, EMULATOR, MESSAGES, LaunchAssertions, compile_java,
+                               environment, files_under, qov_pack, run, with_wrong_crc, write_jar, write_package,
                                write_side_file)
 
 QOV_PACK, LAUNCHER, JAVAC = sys.argv[1:4]
@@ -161,9 +162,13 @@ class Launch(LaunchAssertions, unittest.TestCase):
     def test_runtime_shipped_beside_the_executable(self):
         executable = package('bundled', 'probe.Ending', '--runtime-dir', 'runtime')
         runtime = executable.parent / 'runtime'
-        jlink = Path(JAVAC).resolve().parent / 'jlink'
-        subprocess.run([jlink, '--add-modules', 'java.base', '--strip-debug', '--no-header-files', '--no-man-pages',
-                        '--output', runtime], check=True, capture_output=True)
+        if EMULATOR:
+            # jlink makes runtimes of this host's machine only: the emulated machine's runtime is linked there.
+            runtime.symlink_to(os.environ['QOV_TEST_JAVA_HOME'])
+        else:
+            jlink = Path(JAVAC).resolve().parent / 'jlink'
+            subprocess.run([jlink, '--add-modules', 'java.base', '--strip-debug', '--no-header-files',
+                            '--no-man-pages', '--output', runtime], check=True, capture_output=True)
         # No java on PATH and no runtime home: only the bundled runtime is reachable.
         result = run(executable, 'return', env=environment(PATH='/qov-nowhere', QOV_TRACE='1'))
         self.assertLaunch(result, 0, 'main returns\n')
