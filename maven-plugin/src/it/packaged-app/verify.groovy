@@ -1,8 +1,8 @@
-// The Linux package runs as java -cp runs over Maven's class path; the
+// The Linux packages run as java -cp runs over Maven's class path, the ARM
+// one under qemu's user-mode emulator against the ARM runtime's java -cp; the
 // Windows packages hold the same jars and configuration, and the x64 one
-// runs under Wine up to a stand-in runtime; all three are
-// installed as the project's artifacts. A second build packaged for one
-// Windows target alone.
+// runs under Wine up to a stand-in runtime; all four are installed as the
+// project's artifacts. A second build packaged for one Windows target alone.
 def app = new File(basedir, 'app/target')
 def javaHome = System.getProperty('java.home')
 def java = "$javaHome/bin/java"
@@ -25,8 +25,17 @@ def classpath = [
 def expected = run([java, '-Xmx64m', '-Dapp.mode=packaged', '-cp', classpath, 'com.example.app.Main', 'one', 'two'])
 assert expected[1] == 2
 assert expected[0].contains('util of group b') && expected[0].contains('shared, from the application')
-def packaged = run([new File(app, 'app-1.0'), 'one', 'two'], [JAVA_HOME: javaHome])
+def packaged = run([new File(app, 'app-1.0-x86_64'), 'one', 'two'], [JAVA_HOME: javaHome])
 assert packaged == expected
+
+// qemu's -L is an overlay: the ARM launcher finds the root's runtime through
+// JAVA_HOME, and passes over the host's x86-64 one on PATH.
+def armHome = new File(arm64Root, 'usr/lib/jvm').listFiles().find { it.name ==~ /java-\d+-openjdk-arm64/ }
+def qemu = ['qemu-aarch64-static', '-L', arm64Root]
+def armExpected = run(qemu + ["$armHome/bin/java", '-Xmx64m', '-Dapp.mode=packaged', '-cp', classpath,
+                              'com.example.app.Main', 'one', 'two'])
+assert armExpected == expected
+assert run(qemu + [new File(app, 'app-1.0-aarch64'), 'one', 'two'], [JAVA_HOME: armHome.path]) == armExpected
 
 def packager = new File(repo, 'com/morvelan/qov/qov-packager/0.1.0/qov-packager-0.1.0.jar')
 ['app-1.0-x86.exe', 'app-1.0-x64.exe', 'app-1.0.exe'].each { name ->
@@ -66,8 +75,8 @@ def log = new File(basedir, 'build.log').text
  'libs/commons-lang3-3.17.0.jar: org.apache.commons:commons-lang3:jar:3.17.0'].each { assert log.contains(it) : it }
 
 def installed = new File(repo, 'com/example/app/1.0')
-def attached = ['linux-x86_64.bin': 'app-1.0', 'windows-x86.exe': 'app-1.0-x86.exe',
-                'windows-x64.exe': 'app-1.0-x64.exe']
+def attached = ['linux-x86_64.bin': 'app-1.0-x86_64', 'linux-aarch64.bin': 'app-1.0-aarch64',
+                'windows-x86.exe': 'app-1.0-x86.exe', 'windows-x64.exe': 'app-1.0-x64.exe']
 for (artifact in attached) {
   assert log =~ /Installing \S+\/${artifact.value} to \S+\/app-1.0-${artifact.key}/
   assert new File(installed, "app-1.0-$artifact.key").bytes == new File(app, artifact.value).bytes : artifact.key

@@ -34,7 +34,7 @@ import org.apache.maven.project.MavenProjectHelper;
 @Mojo(name = "package", defaultPhase = LifecyclePhase.PACKAGE, requiresDependencyResolution = ResolutionScope.RUNTIME,
       threadSafe = true)
 public class PackageMojo extends AbstractMojo {
-  private static final String LINUX = "linux-x86_64";
+  private static final List<String> LINUX = Arrays.asList("linux-x86_64", "linux-aarch64");
   private static final List<String> WINDOWS = Arrays.asList("windows-x86", "windows-x64");
 
   @Parameter(defaultValue = "${project}", readonly = true, required = true)
@@ -46,8 +46,8 @@ public class PackageMojo extends AbstractMojo {
   @Parameter(defaultValue = "${project.build.finalName}", readonly = true, required = true)
   private String finalName;
 
-  /** The targets to package for: linux-x86_64, windows-x86, windows-x64. */
-  @Parameter(property = "qov.targets", defaultValue = "linux-x86_64,windows-x86,windows-x64")
+  /** The targets to package for: linux-x86_64, linux-aarch64, windows-x86, windows-x64. */
+  @Parameter(property = "qov.targets", defaultValue = "linux-x86_64,linux-aarch64,windows-x86,windows-x64")
   private List<String> targets;
 
   /** The class whose main method runs; by default the Main-Class of the project's jar. */
@@ -168,26 +168,24 @@ public class PackageMojo extends AbstractMojo {
       PackagerRun.run(request, !classpath.isEmpty(), warning -> {
         if (warnings.add(warning)) getLog().warn(warning);
       });
-      projectHelper.attachArtifact(project, target.equals(LINUX) ? "bin" : "exe", target, output.getValue());
+      projectHelper.attachArtifact(project, LINUX.contains(target) ? "bin" : "exe", target, output.getValue());
     }
   }
 
   /**
-   * The executable of each target: finalName for Linux, finalName.exe for Windows, -x86.exe and -x64.exe when
-   * both are packaged.
+   * The executable of each target: finalName on Linux, finalName.exe on Windows; where both targets of a
+   * system are packaged, each takes its machine as a suffix: -x86_64 and -aarch64, -x86.exe and -x64.exe.
    */
   private Map<String, File> outputs() throws MojoFailureException {
     final Map<String, File> outputs = new LinkedHashMap<>();
     for (String target : targets) {
-      final String name;
-      if (target.equals(LINUX)) {
-        name = finalName;
-      } else if (WINDOWS.contains(target)) {
-        name = finalName + (targets.containsAll(WINDOWS) ? target.substring(target.indexOf('-')) : "") + ".exe";
-      } else {
-        throw new MojoFailureException("unknown target " + target + ": linux-x86_64, windows-x86 or windows-x64");
+      final List<String> system = LINUX.contains(target) ? LINUX : WINDOWS.contains(target) ? WINDOWS : null;
+      if (system == null) {
+        throw new MojoFailureException(
+            "unknown target " + target + ": linux-x86_64, linux-aarch64, windows-x86 or windows-x64");
       }
-      outputs.put(target, new File(outputDirectory, name));
+      final String machine = targets.containsAll(system) ? target.substring(target.indexOf('-')) : "";
+      outputs.put(target, new File(outputDirectory, finalName + machine + (system == WINDOWS ? ".exe" : "")));
     }
     return outputs;
   }
@@ -234,7 +232,7 @@ public class PackageMojo extends AbstractMojo {
     request.jvmDll(jvmdll).runtimeDir(runtimeDir).bundledRuntime(path(bundleRuntime)).jreOrder(jreOrder)
         .flat(flat).flatStrict(flat && flatStrict).deflateJars(deflateJars).splash(path(splash))
         .classDataCache(classDataCache).launcher(path(launchers.get(target)));
-    if (!target.equals(LINUX)) {
+    if (WINDOWS.contains(target)) {
       request.windowed(gui).icon(path(icon)).executionLevel(executionLevel).utf8CodePage(utf8CodePage);
       for (Map.Entry<String, String> detail : versionDetails(output).entrySet()) {
         request.versionInfo(detail.getKey(), detail.getValue());
