@@ -18,7 +18,7 @@ FACTS = [
     ('the flat layout value', 'config/launch_settings.cpp', r'Key::Layout, From::EmbeddedOnly\) == "(\w+)"',
      f'{PACK}/ConfigurationText.java', r'SettingKey\.LAYOUT, "--flat", "(\w+)"'),
     ('the class-data cache value', 'config/launch_settings.cpp', r'Key::Classdatacache\) == "(\w+)"',
-     f'{PACK}/ConfigurationText.java', r'options\.classDataCache \? "(\w+)"'),
+     f'{PACK}/ConfigurationText.java', r'request\.classDataCache \? "(\w+)"'),
     ('the executable path property', 'launcher/launch_application.cpp', r'"-D([\w.]+)=" \+ settings\.executable',
      'java/com/morvelan/qov/JarHandler.java', r'System\.getProperty\("([\w.]+)"\)'),
     ('the runtime image entries', 'cache/bundled_runtime.cpp', r'kEntryPrefix\[\] = "([^"]+)"',
