@@ -7,4 +7,6 @@ set(CMAKE_C_FLAGS_INIT "${flags}")
 set(CMAKE_CXX_FLAGS_INIT "${flags}")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fsanitize=address,undefined")
 set(QOV_FUZZ ON CACHE BOOL "Build the fuzz targets")
-set(QOV_FUZZ_RUNS 200000 CACHE STRING "Inputs each fuzz test tries")
+# Enough to replay the kept corpus and try fresh inputs in about a minute;
+# tests/fuzz_soak.sh runs millions.
+set(QOV_FUZZ_RUNS 50000 CACHE STRING "Inputs each fuzz test tries")
