@@ -1,6 +1,7 @@
 #include "jvm/jvm_host.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/trace.h"
@@ -133,7 +134,7 @@ int32_t CJvmHost::loadRuntime(const char* libraryPath) {
   return status::kSuccess;
 }
 
-void CJvmHost::nameSystemClassLoader(const char* agentPath) {
+void CJvmHost::nameSystemClassLoader(const char* agentPath, std::vector<CClassFile> supportClasses) {
   const char* className = m_loaderClass.c_str();
   // A run that writes the runtime's base archive runs no application.
   if (dumpsInsteadOfRunning(m_options)) return;
@@ -151,6 +152,11 @@ void CJvmHost::nameSystemClassLoader(const char* agentPath) {
   tasks.systemClassLoader = byOption ? nullptr : className;
   tasks.nativesClass = className;
   tasks.bindNatives = m_bindNatives;
+  if (!byOption && !supportClasses.empty()) {
+    m_bootClasses = std::move(supportClasses);
+    tasks.bootClasses = &m_bootClasses;
+    trace(1, "the support classes defined by the boot loader as the runtime starts");
+  }
   setStartAgentTasks(tasks);
   addOption(concat(CTextBuffer(kAgentOptionPrefix), agentPath).c_str());
 }
@@ -293,13 +299,10 @@ jclass CJvmHost::loadClassThroughLoader(const char* className) {
     installContextClassLoader(loader.get());
   } else {
     // The runtime made it the system class loader, in its application
-    // class loader's place; that loader defined the support classes. The
-    // loader names the packaged jars in java.class.path.
-    LocalRef classClass(env, env->GetObjectClass(loaderClass.get()));
-    const jmethodID getClassLoader = env->GetMethodID(classClass.as<jclass>(), "getClassLoader",
-                                                      "()Ljava/lang/ClassLoader;");
-    LocalRef applicationLoader(
-        env, succeeded(env, getClassLoader) ? env->CallObjectMethod(loaderClass.get(), getClassLoader) : nullptr);
+    // class loader's place; the loader asks that one first. The loader
+    // names the packaged jars in java.class.path.
+    const jfieldID first = env->GetFieldID(loaderClass.as<jclass>(), "first", "Ljava/lang/ClassLoader;");
+    LocalRef applicationLoader(env, succeeded(env, first) ? env->GetObjectField(loader.get(), first) : nullptr);
     if (succeeded(env, applicationLoader.get())) shareModuleServices(env, loader.get(), applicationLoader.get());
     checkException(env, false);
     const jmethodID publishClassPath = env->GetMethodID(loaderClass.as<jclass>(), "publishClassPath", "()V");

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/string_list.h"
 #include "base/text_buffer.h"
@@ -74,9 +75,11 @@ public:
   // Has the VM about to be created make the support loader its system class
   // loader, its natives bound before any of them can be called. Through the
   // executable at agentPath as the runtime's agent (see jvm/start_agent.h)
-  // where the options allow one; otherwise through the option alone, and the
-  // natives are bound once the VM is created.
-  void nameSystemClassLoader(const char* agentPath);
+  // where the options allow one, which has the boot loader define
+  // supportClasses first when the loader is named as the runtime starts;
+  // otherwise through the option alone, and the natives are bound once the
+  // VM is created. The class path serves whatever supportClasses lacks.
+  void nameSystemClassLoader(const char* agentPath, std::vector<CClassFile> supportClasses);
 
   // Creates the VM with the options collected so far, which are released
   // once the creation was attempted. Returns a launch status: kSuccess or
@@ -121,6 +124,7 @@ private:
   size_t m_defaultStackSize = 0;
   CTextBuffer m_loaderClass;
   NativesBinder m_bindNatives = nullptr;
+  std::vector<CClassFile> m_bootClasses;  // read by the agent as the runtime starts
   JavaVM* m_javaVm = nullptr;
   JNIEnv* m_jniEnv = nullptr;
 };

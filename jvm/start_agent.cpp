@@ -28,13 +28,32 @@ void setSystemClassLoaderProperty(JNIEnv* env, const char* className) {
   checkException(env, true);
 }
 
+// Whether the boot loader refused one of the classes it was given.
+bool g_bootClassesRefused = false;
+
+// Stops at the first class the runtime refuses, its error printed.
+bool defineBootClasses(JNIEnv* env, const std::vector<CClassFile>& classes) {
+  for (const CClassFile& file : classes) {
+    LocalRef defined(env, env->DefineClass(file.internalName.c_str(), nullptr,
+                                           reinterpret_cast<const jbyte*>(file.bytes.data()), jsize(file.bytes.size())));
+    if (!defined.get()) {
+      checkException(env, true);
+      return false;
+    }
+  }
+  return true;
+}
+
 // The start event comes after the runtime's own classes are set up (on Java
 // 9 and later) and before it makes its system class loader. Classes prepared
 // before it are the runtime's own, so the class-prepare event starts here.
 void JNICALL onVmStart(jvmtiEnv* jvmti, JNIEnv* env) {
   jvmti->SetEventNotificationMode(JVMTI_DISABLE, JVMTI_EVENT_VM_START, nullptr);
   if (g_tasks.bindNatives) jvmti->SetEventNotificationMode(JVMTI_ENABLE, JVMTI_EVENT_CLASS_PREPARE, nullptr);
-  if (g_tasks.systemClassLoader) setSystemClassLoaderProperty(env, g_tasks.systemClassLoader);
+  // With some of its classes refused, the loader would meet the rest as
+  // another loader's: the runtime keeps its own.
+  g_bootClassesRefused = g_tasks.bootClasses && !defineBootClasses(env, *g_tasks.bootClasses);
+  if (g_tasks.systemClassLoader && !g_bootClassesRefused) setSystemClassLoaderProperty(env, g_tasks.systemClassLoader);
 }
 
 // A prepared class has run no code yet: its natives are bound before any
@@ -51,8 +70,11 @@ void JNICALL onClassPrepare(jvmtiEnv* jvmti, JNIEnv* env, jthread, jclass cls) {
 
 }  // namespace
 
+bool bootClassesRefused() { return g_bootClassesRefused; }
+
 void setStartAgentTasks(const CStartAgentTasks& tasks) {
   g_tasks = tasks;
+  g_bootClassesRefused = false;
   g_nativesSignature = CTextBuffer();
   if (!tasks.nativesClass) return;
   g_nativesSignature = concat(concat(CTextBuffer("L"), internalClassName(tasks.nativesClass)), ";");

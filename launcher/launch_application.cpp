@@ -79,9 +79,11 @@ int runMainThread(void* work) {
   const MainThreadWork& w = *static_cast<MainThreadWork*>(work);
   int32_t launchStatus = w.host.createVm();
   const CLaunchSettings& settings = w.settings;
-  if (launchStatus == status::kSuccess && !settings.flat && !settings.executableOnClassPath &&
-      !defineSupportClasses(w.host, w.package)) {
-    // They come from the package itself: without them it is damaged.
+  // The support classes come from the package itself: defined now where the
+  // class path cannot name it, else by the boot loader as the runtime
+  // started (or found on the class path). Without them it is damaged.
+  if (launchStatus == status::kSuccess && !settings.flat &&
+      (settings.executableOnClassPath ? bootClassesRefused() : !defineSupportClasses(w.host, w.package))) {
     reportDamagedPackage(settings.executable.c_str(), "its support classes cannot be defined");
     launchStatus = status::kPackageDamaged;
   }

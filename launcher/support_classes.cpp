@@ -15,6 +15,23 @@ namespace {
 constexpr char kHandlerPackages[] = "-Djava.protocol.handler.pkgs=";
 constexpr char kSystemClassLoaderOption[] = "-Djava.system.class.loader=";
 
+// The support classes' files from the package's own entries (archive 0),
+// in the order listed; false, traced, when one cannot be read.
+bool readSupportClasses(CArchiveManager& package, std::vector<CClassFile>& files) {
+  for (const char* name : support_class::kNames) {
+    CArchiveManager::Location where;
+    CClassFile file{name, {}};
+    std::string failure = "not in the package's own archive";
+    if (!package.locate(concat(CTextBuffer(name), ".class"), CArchiveManager::Match::Exact, where) ||
+        where.archive != 0 || !package.readWhole(where, file.bytes, failure)) {
+      trace(1, "support class %s: %s", name, failure.c_str());
+      return false;
+    }
+    files.push_back(std::move(file));
+  }
+  return true;
+}
+
 }  // namespace
 
 void addSupportClassOptions(CJvmHost& host, CArchiveManager& package, const std::string& executablePath,
@@ -30,24 +47,19 @@ void addSupportClassOptions(CJvmHost& host, CArchiveManager& package, const std:
   host.addOption(handlers.c_str());
   serveFrom(package, std::move(jarFiles));
   host.useSupportLoader(support_class::kLoader, bindLoaderNatives);
-  if (executableOnClassPath && !loaderGiven) host.nameSystemClassLoader(executablePath.c_str());
+  if (!executableOnClassPath || loaderGiven) return;
+  // Without them all, the class path serves them, as it can.
+  std::vector<CClassFile> supportClasses;
+  if (!readSupportClasses(package, supportClasses)) supportClasses.clear();
+  host.nameSystemClassLoader(executablePath.c_str(), std::move(supportClasses));
 }
 
 bool defineSupportClasses(CJvmHost& host, CArchiveManager& package) {
-  // Each from the package's own entries (archive 0), in the order listed.
-  for (const char* name : support_class::kNames) {
-    CArchiveManager::Location where;
-    std::vector<uint8_t> bytes;
-    std::string failure;
-    if (!package.locate(concat(CTextBuffer(name), ".class"), CArchiveManager::Match::Exact, where) ||
-        where.archive != 0) {
-      failure = "not in the package's own archive";
-    } else if (package.readWhole(where, bytes, failure) &&
-               !host.defineSystemClass(name, bytes.data(), int32_t(bytes.size()))) {
-      failure = "the runtime refused it (its error above)";
-    }
-    if (!failure.empty()) {
-      trace(1, "support class %s: %s", name, failure.c_str());
+  std::vector<CClassFile> files;
+  if (!readSupportClasses(package, files)) return false;
+  for (const CClassFile& file : files) {
+    if (!host.defineSystemClass(file.internalName.c_str(), file.bytes.data(), int32_t(file.bytes.size()))) {
+      trace(1, "support class %s: the runtime refused it (its error above)", file.internalName.c_str());
       return false;
     }
   }

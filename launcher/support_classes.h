@@ -15,8 +15,10 @@ namespace qov {
 // The package prefix of the "qov" URL handler, behind any prefixes the
 // configured options already name, and, when the executable is on the class
 // path and the configuration names no other, the support loader as the
-// system class loader. Added after the configured options, with the runtime
-// loaded (what it is decides how the loader is named). The loader's natives
+// system class loader, its classes read from the package for the boot
+// loader to define where the runtime lets the launcher's agent do so. Added
+// after the configured options, with the runtime loaded (what it is decides
+// how the loader is named). The loader's natives
 // are bound however the loader comes to be, and serve from package, under
 // the paths of jarFiles for the jars unpacked.
 void addSupportClassOptions(CJvmHost& host, CArchiveManager& package, const std::string& executablePath,

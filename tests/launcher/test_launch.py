@@ -222,6 +222,31 @@ class Launch(LaunchAssertions, unittest.TestCase):
         self.assertEqual(result.stderr.decode(),
                          f'qov: the package {executable} is damaged: its support classes cannot be defined\n')
 
+    def test_where_the_support_classes_come_from(self):
+        # As the runtime starts, the launcher's agent has the boot loader define them from the package; named
+        # by option (as for an archive of the application's own), the support loader comes from the class path.
+        cases = [('boot', [], 'boot loader'),
+                 ('by-option', ['--option', f'-XX:SharedArchiveFile={work / "none.jsa"}'], 'class path')]
+        for name, options, definer in cases:
+            with self.subTest(name):
+                result = run(package(f'support-{name}', 'probe.Loaders', *options))
+                self.assertLaunch(result, 0, f'support classes: {definer}\n'
+                                             'system class loader: com.morvelan.qov.ToluvanClassLoader\n')
+
+    def test_a_support_class_the_runtime_refuses(self):
+        # One refused by the boot loader would leave the rest to another loader: the package is damaged.
+        built = package('support-refused', 'probe.Loaders')
+        with zipfile.ZipFile(built) as archive:
+            entries = {name: archive.read(name) for name in archive.namelist()}
+        entries['com/morvelan/qov/NestedPath.class'] = b'\xca\xfe\xba\xbe\0\0\0\x2e damaged'
+        executable = write_package(built.parent / 'refused.bin', Path(LAUNCHER).read_bytes(), entries,
+                                   ['mainclass probe.Loaders'])
+        result = run(executable)
+        self.assertLaunch(result, 9, '')
+        self.assertIn('java.lang.ClassFormatError', result.stderr.decode())
+        self.assertTrue(result.stderr.decode().endswith(
+            f'qov: the package {executable} is damaged: its support classes cannot be defined\n'), result.stderr)
+
     def test_a_main_jar_whose_manifest_the_runtime_refuses(self):
         # java -cp finds no class in a jar whose manifest cannot be read or parsed; nor does the package.
         probe = files_under(work / 'classes')

@@ -246,6 +246,9 @@ public class JarHandler extends URLStreamHandler {
       seekingRuntimeContext = true;  // looking may make jar URLs, which come here again
       try {
         ClassLoader runtimeLoader = SHARED.getClass().getClassLoader();  // (no class literals in this class-file format)
+        // The boot loader's (the launcher defines them so): the system class
+        // loader, a support loader, asks the runtime's class-path loader first.
+        if (runtimeLoader == null) runtimeLoader = ClassLoader.getSystemClassLoader();
         URL own = runtimeLoader == null ? null : runtimeLoader.getResource("com/morvelan/qov/JarHandler.class");
         if (own != null && "jar".equals(own.getProtocol()) && !(own.openConnection() instanceof NestedJarConnection)) {
           runtimeContext = own;
