@@ -10,11 +10,9 @@ namespace qov::platform {
 #if defined(__x86_64__)
 constexpr uint16_t kElfMachine = 62;  // x86-64
 constexpr char kJava8LibraryFolder[] = "jre/lib/amd64/";
-constexpr char kJava8Library[] = "jre/lib/amd64/server/libjvm.so";
 #elif defined(__aarch64__)
 constexpr uint16_t kElfMachine = 183;  // AArch64
 constexpr char kJava8LibraryFolder[] = "jre/lib/aarch64/";
-constexpr char kJava8Library[] = "jre/lib/aarch64/server/libjvm.so";
 #else
 #error "no ELF machine and Java 8 library folder known for this architecture"
 #endif

@@ -19,9 +19,10 @@ const char* const kRuntimeHomeSubdirectories[] = {"", "lib/", "jre/lib/", "../jr
 
 namespace {
 
-// The library below a runtime's home: the current layout, then the layout
-// of runtimes that kept a jre/ directory.
-const char* const kLibraryBelowHome[] = {"lib/server/libjvm.so", kJava8Library};
+// The folders below a runtime's home that hold its library: the current
+// layout, then the layout of runtimes that kept a jre/ directory.
+const char* const kLibraryFoldersBelowHome[] = {"lib/", kJava8LibraryFolder};
+constexpr char kServerLibrary[] = "server/libjvm.so";
 const char kDefaultJavaHome[] = "/usr/lib/jvm/default-java/";
 
 // The file the shell runs for program: the first executable regular file of
@@ -64,7 +65,7 @@ std::string homeOfJavaOnPath() {
 }
 
 void addLibrariesBelow(const std::string& home, const std::string& recordedBy, std::vector<CRecordedRuntime>& runtimes) {
-  for (const char* below : kLibraryBelowHome) runtimes.push_back({recordedBy, home + below});
+  for (const char* folder : kLibraryFoldersBelowHome) runtimes.push_back({recordedBy, home + folder + kServerLibrary});
 }
 
 }  // namespace
