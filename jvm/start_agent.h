@@ -8,8 +8,9 @@
 //   own classes can run, and has no such archive: there the option is given.)
 //   Just before, it has the boot loader define that loader's classes, which
 //   the runtime then neither verifies nor looks for on the class path.
-// - it binds the natives of a class as soon as the runtime has prepared it,
-//   before any code, a user's agent included, can call them.
+// - it binds the natives of a class before any code, a user's agent
+//   included, can call them: as it has the boot loader define the class, or
+//   else as soon as the runtime has prepared it.
 // The executable exports Agent_OnLoad, and the option -agentpath:EXECUTABLE
 // makes the runtime call it.
 #pragma once

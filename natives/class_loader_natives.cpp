@@ -234,6 +234,46 @@ jbyteArray JNICALL extraOf(JNIEnv* env, jclass, jlong location) {
   return bytes;
 }
 
+// How the runtime's own class loaders (Java 9 on) ask each other for a
+// class: BuiltinClassLoader.loadClassOrNull answers a miss with null. Found
+// once; none where the runtime has no such loaders.
+struct RuntimeLoaders {
+  jclass builtin = nullptr;  // a global reference
+  jmethodID loadClassOrNull = nullptr;
+};
+
+const RuntimeLoaders& runtimeLoaders(JNIEnv* env) {
+  static RuntimeLoaders loaders;
+  static std::once_flag found;
+  std::call_once(found, [env] {
+    LocalRef builtin(env, findRuntimeClass(env, "jdk.internal.loader.BuiltinClassLoader"));
+    const jmethodID method = builtin.get() ? env->GetMethodID(builtin.as<jclass>(), "loadClassOrNull",
+                                                              "(Ljava/lang/String;)Ljava/lang/Class;")
+                                           : nullptr;
+    checkException(env, false);
+    if (method) {
+      loaders.builtin = static_cast<jclass>(env->NewGlobalRef(builtin.get()));
+      loaders.loadClassOrNull = loaders.builtin ? method : nullptr;
+    }
+  });
+  return loaders;
+}
+
+jboolean JNICALL answersMisses(JNIEnv* env, jclass, jobject loader) {
+  const RuntimeLoaders& loaders = runtimeLoaders(env);
+  return loaders.loadClassOrNull && loader && env->IsInstanceOf(loader, loaders.builtin) ? JNI_TRUE : JNI_FALSE;
+}
+
+// JNI calls the method whatever its access: no package of the runtime's
+// exports it. What it throws stays pending for the caller.
+jclass JNICALL classOrNull(JNIEnv* env, jclass, jobject loader, jstring name) {
+  if (answersMisses(env, nullptr, loader) != JNI_TRUE) {
+    throwNew(env, "java/lang/IllegalArgumentException", "not one of the runtime's class loaders");
+    return nullptr;
+  }
+  return static_cast<jclass>(env->CallObjectMethod(loader, runtimeLoaders(env).loadClassOrNull, name));
+}
+
 // A native as the class declares it: its descriptor comes from the header
 // javac writes for the class, and its function must have the type of that
 // header's prototype, so the build fails where the two sides differ.
@@ -251,6 +291,7 @@ const JNINativeMethod kLoaderNatives[] = {
     QOV_LOADER_NATIVE(manifestBytes), QOV_LOADER_NATIVE(archiveNumber), QOV_LOADER_NATIVE(archiveCount),
     QOV_LOADER_NATIVE(archivePath),   QOV_LOADER_NATIVE(topArchiveNames), QOV_LOADER_NATIVE(jarFiles),
     QOV_LOADER_NATIVE(entriesOf),     QOV_LOADER_NATIVE(factsOf),      QOV_LOADER_NATIVE(extraOf),
+    QOV_LOADER_NATIVE(answersMisses), QOV_LOADER_NATIVE(classOrNull),
 };
 static_assert(std::size(kLoaderNatives) == loader_signature::kCount, "every native the class declares is bound");
 #undef QOV_LOADER_NATIVE

@@ -63,6 +63,7 @@ public class ToluvanClassLoader extends URLClassLoader {
   private URL[] jarRoots;  // guarded by this
   private volatile boolean urlsAdded;
   private volatile Boolean firstServesExecutable;
+  private volatile Boolean firstAnswersMisses;
   // The loader asked before the package: the parent, or the runtime's
   // application class loader when this is the system class loader.
   private final ClassLoader first;
@@ -122,17 +123,43 @@ public class ToluvanClassLoader extends URLClassLoader {
     synchronized (getClassLoadingLock(name)) {
       Class found = findLoadedClass(name);
       if (found == null) {
-        try {
-          found = first.loadClass(name);
-        } catch (ClassNotFoundException notThere) {
-          found = findClass(name);
-        }
+        found = fromFirst(name);
+      }
+      if (found == null) {
+        found = findClass(name);
       }
       if (resolve) {
         resolveClass(found);
       }
       return found;
     }
+  }
+
+  // The class first has of that name, or null. The runtime's own class
+  // loaders (Java 9 on) are asked as they ask each other, without the
+  // ClassNotFoundException their loadClass throws for a miss: its stack
+  // trace would cost every class the package serves. Under a security
+  // manager, loadClass makes its checks.
+  private Class fromFirst(String name) {
+    if (firstAnswersMisses() && System.getSecurityManager() == null) {
+      return classOrNull(first, name);
+    }
+    try {
+      return first.loadClass(name);
+    } catch (ClassNotFoundException notThere) {
+      return null;
+    }
+  }
+
+  private boolean firstAnswersMisses() {
+    if (firstAnswersMisses == null) {
+      try {
+        firstAnswersMisses = Boolean.valueOf(answersMisses(first));
+      } catch (UnsatisfiedLinkError notBoundYet) {
+        return false;  // the parent is still asked first; the natives are asked again once bound
+      }
+    }
+    return firstAnswersMisses.booleanValue();
   }
 
   public URL getResource(String name) {
@@ -492,4 +519,10 @@ public class ToluvanClassLoader extends URLClassLoader {
 
   /** The entry's extra field, or null for none. */
   static native byte[] extraOf(long location);
+
+  /** Whether loader is one of the runtime's own, which classOrNull can ask. */
+  static native boolean answersMisses(ClassLoader loader);
+
+  /** The class of that name that loader, one of the runtime's own, loads; null when it finds none. */
+  static native Class classOrNull(ClassLoader loader, String name);
 }
