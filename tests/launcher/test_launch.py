@@ -233,6 +233,22 @@ class Launch(LaunchAssertions, unittest.TestCase):
                 self.assertLaunch(result, 0, f'support classes: {definer}\n'
                                              'system class loader: com.morvelan.qov.ToluvanClassLoader\n')
 
+    def test_a_java_agent_loads_from_the_package_before_main(self):
+        # A -javaagent's premain runs as the runtime starts, before the launcher asks for anything: the support
+        # loader's natives are bound by then, whichever loader defined its class.
+        classes = compile_java(JAVAC, APPS / 'premain', work / 'premain-classes')
+        manifest = b'Manifest-Version: 1.0\r\nPremain-Class: premain.Premain\r\n\r\n'
+        agent = write_jar(work / 'agent.jar', {'META-INF/MANIFEST.MF': manifest, **files_under(classes)})
+        cases = [('boot', [], 'boot loader'),
+                 ('by-option', ['--option', f'-XX:SharedArchiveFile={work / "none.jsa"}'], 'class path')]
+        for name, options, definer in cases:
+            with self.subTest(name):
+                executable = package(f'agent-{name}', 'probe.Loaders', '--option', f'-javaagent:{agent}=probe.Args',
+                                     *options)
+                self.assertLaunch(run(executable), 0, 'premain loaded probe.Args\n'
+                                                      f'support classes: {definer}\n'
+                                                      'system class loader: com.morvelan.qov.ToluvanClassLoader\n')
+
     def test_a_support_class_the_runtime_refuses(self):
         # One refused by the boot loader would leave the rest to another loader: the package is damaged.
         built = package('support-refused', 'probe.Loaders')
