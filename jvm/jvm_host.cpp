@@ -134,7 +134,7 @@ int32_t CJvmHost::loadRuntime(const char* libraryPath) {
   return status::kSuccess;
 }
 
-void CJvmHost::nameSystemClassLoader(const char* agentPath, std::vector<CClassFile> supportClasses) {
+void CJvmHost::nameSystemClassLoader(const char* agentPath, const ClassFileReader& readSupportClasses) {
   const char* className = m_loaderClass.c_str();
   // A run that writes the runtime's base archive runs no application.
   if (dumpsInsteadOfRunning(m_options)) return;
@@ -152,8 +152,7 @@ void CJvmHost::nameSystemClassLoader(const char* agentPath, std::vector<CClassFi
   tasks.systemClassLoader = byOption ? nullptr : className;
   tasks.nativesClass = className;
   tasks.bindNatives = m_bindNatives;
-  if (!byOption && !supportClasses.empty()) {
-    m_bootClasses = std::move(supportClasses);
+  if (!byOption && readSupportClasses(m_bootClasses)) {
     tasks.bootClasses = &m_bootClasses;
     trace(1, "the support classes defined by the boot loader as the runtime starts");
   }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/string_list.h"
@@ -75,11 +76,13 @@ public:
   // Has the VM about to be created make the support loader its system class
   // loader, its natives bound before any of them can be called. Through the
   // executable at agentPath as the runtime's agent (see jvm/start_agent.h)
-  // where the options allow one, which has the boot loader define
-  // supportClasses first when the loader is named as the runtime starts;
-  // otherwise through the option alone, and the natives are bound once the
-  // VM is created. The class path serves whatever supportClasses lacks.
-  void nameSystemClassLoader(const char* agentPath, std::vector<CClassFile> supportClasses);
+  // where the options allow one; otherwise through the option alone, and
+  // the natives are bound once the VM is created. Where the agent names the
+  // loader as the runtime starts, it first has the boot loader define the
+  // classes readSupportClasses gives, asked then alone; when it cannot give
+  // them all, the class path serves them.
+  using ClassFileReader = std::function<bool(std::vector<CClassFile>& files)>;
+  void nameSystemClassLoader(const char* agentPath, const ClassFileReader& readSupportClasses);
 
   // Creates the VM with the options collected so far, which are released
   // once the creation was attempted. Returns a launch status: kSuccess or

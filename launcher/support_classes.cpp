@@ -16,7 +16,8 @@ constexpr char kHandlerPackages[] = "-Djava.protocol.handler.pkgs=";
 constexpr char kSystemClassLoaderOption[] = "-Djava.system.class.loader=";
 
 // The support classes' files from the package's own entries (archive 0),
-// in the order listed; false, traced, when one cannot be read.
+// in the order listed; false, traced and files left empty, when one cannot
+// be read.
 bool readSupportClasses(CArchiveManager& package, std::vector<CClassFile>& files) {
   for (const char* name : support_class::kNames) {
     CArchiveManager::Location where;
@@ -25,6 +26,7 @@ bool readSupportClasses(CArchiveManager& package, std::vector<CClassFile>& files
     if (!package.locate(concat(CTextBuffer(name), ".class"), CArchiveManager::Match::Exact, where) ||
         where.archive != 0 || !package.readWhole(where, file.bytes, failure)) {
       trace(1, "support class %s: %s", name, failure.c_str());
+      files.clear();
       return false;
     }
     files.push_back(std::move(file));
@@ -47,11 +49,11 @@ void addSupportClassOptions(CJvmHost& host, CArchiveManager& package, const std:
   host.addOption(handlers.c_str());
   serveFrom(package, std::move(jarFiles));
   host.useSupportLoader(support_class::kLoader, bindLoaderNatives);
-  if (!executableOnClassPath || loaderGiven) return;
-  // Without them all, the class path serves them, as it can.
-  std::vector<CClassFile> supportClasses;
-  if (!readSupportClasses(package, supportClasses)) supportClasses.clear();
-  host.nameSystemClassLoader(executablePath.c_str(), std::move(supportClasses));
+  if (executableOnClassPath && !loaderGiven) {
+    host.nameSystemClassLoader(executablePath.c_str(), [&package](std::vector<CClassFile>& files) {
+      return readSupportClasses(package, files);
+    });
+  }
 }
 
 bool defineSupportClasses(CJvmHost& host, CArchiveManager& package) {
